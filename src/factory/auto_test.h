@@ -1,0 +1,17 @@
+#pragma once
+
+namespace kr {
+
+// Click on "Auto TEST".
+void OnAutoTest();
+
+// Check state of the test selection boxes and the service switch, looked up by title.
+int LedTestSelected();
+int OneWaveTestSelected();
+int GpsTestSelected();
+int AdTestSelected();
+int VibrationTestSelected();
+int ButtonTestSelected();
+int KernelFunctionEnabled();
+
+}  // namespace kr

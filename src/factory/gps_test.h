@@ -1,0 +1,7 @@
+#pragma once
+
+namespace kr {
+
+void OnGpsTest();
+
+}  // namespace kr

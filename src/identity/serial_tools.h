@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kr {
+
+// Click on "Increase SN": adds one to the serial number field.
+void OnIncreaseSn();
+
+}  // namespace kr

@@ -1,0 +1,12 @@
+// The one report for a device that went away while the program waited for it.
+#pragma once
+
+namespace kr {
+
+inline constexpr char kConnectionLostText[] =
+    "Device connection lost, please check the USB cable and try again ... ";
+
+// Shows the connection-lost message (no owner, caption "Info").
+void ReportConnectionLost();
+
+}  // namespace kr

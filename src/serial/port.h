@@ -1,0 +1,48 @@
+// The one serial port of the program: open by number, fixed time-outs and line settings,
+// read once, write completely, close.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/serial_device.h"
+
+namespace kr {
+
+// The time-outs applied to every port right after it is opened.
+inline constexpr platform::PortTimeouts PortTimeouts{50, 10, 50, 10, 50};
+
+// The line settings record for a baud rate: 8N1, raw bytes, no flow control, DTR and RTS on.
+platform::PortLineSettings PortLineSettings(uint32_t baudRate);
+
+inline constexpr uint32_t kDeviceBaudRate = 115200;
+
+// The port in use, or none.
+extern std::unique_ptr<platform::SerialDevice> portHandle;
+// The COM number where the last scan found the device; 0 when it found none.
+extern int detectedPort;
+
+// Opens COM number index + 1 and configures it. False when the open or the line settings
+// fail; in the latter case the port stays open.
+bool OpenPort(int index, uint32_t baudRate);
+bool SetPortTimeouts();
+bool SetPortLine(uint32_t baudRate);
+void ClosePort();
+// Writes all bytes, or stops at once when the port is closed or refuses a write.
+int WritePort(const uint8_t* buffer, int count);
+// One read of up to count bytes; the number received, 0 on time-out or failure.
+int ReadPort(uint8_t* buffer, int count);
+
+// True when no port is open or the port has reported an error (device unplugged): a wait
+// for the device's reply can then never end by itself.
+bool PortLost();
+
+// Opens the port chosen in the COM list (index + 1) at 115200 baud.
+bool OpenSelectedPort();
+// Scans COM0..COM256 for the device banner; sets detectedPort.
+bool FindDevicePort(uint32_t baudRate);
+
+// Forgets the port and the scan result (tests).
+void ResetSerialState();
+
+}  // namespace kr
