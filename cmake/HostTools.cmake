@@ -26,4 +26,6 @@ function(kr_host_tool name)
 endfunction()
 
 kr_host_tool(mkimage)
-kr_host_tool(mkicon)
+if(WIN32)
+  kr_host_tool(mkicon)  # only the resources of the Windows program need the icon
+endif()

@@ -1,1 +1,74 @@
-// (being written)
+#include "factory/auto_test.h"
+
+#include "factory/gps_test.h"
+#include "factory/self_tests.h"
+#include "factory/test_log.h"
+#include "identity/identity_exchange.h"
+#include "platform/dialog_host.h"
+#include "platform/dialog_ids.h"
+#include "protocol/update_mode.h"
+#include "serial/port.h"
+
+namespace kr {
+namespace {
+
+constexpr char kWrongFirmware[] = "'FW_Ver Error";
+constexpr char kRequiredFirmware[] = "1.4";
+constexpr char kRunOver[] = "Test Over";
+
+int CheckState(int id) { return platform::Dialog().IsChecked(id) ? 1 : 0; }
+
+// Every exchange of the run ends by closing the port, so a step that needs the device opens
+// it again: the port the scan found, or else the one chosen in the COM list.
+void EnsurePortOpen() {
+  if (portHandle) return;
+  if (detectedPort != 0)
+    OpenComNumber(detectedPort, kDeviceBaudRate);
+  else
+    OpenSelectedPort();
+}
+
+struct SelectableTest {
+  int (*selected)();
+  void (*run)();
+  bool needsPort;  // the GPS test opens its own port
+};
+constexpr SelectableTest kRunOrder[] = {
+    {LedTestSelected, OnLedTest, true},         {OneWaveTestSelected, OnOneWaveTest, true},
+    {GpsTestSelected, OnGpsTest, false},        {AdTestSelected, OnAdTest, true},
+    {VibrationTestSelected, OnVibrationTest, true}, {ButtonTestSelected, OnButtonTest, true},
+};
+
+}  // namespace
+
+int LedTestSelected() { return CheckState(IDC_SELECT_LED); }
+int OneWaveTestSelected() { return CheckState(IDC_SELECT_ONE_WAVE); }
+int GpsTestSelected() { return CheckState(IDC_SELECT_GPS); }
+int AdTestSelected() { return CheckState(IDC_SELECT_AD); }
+int VibrationTestSelected() { return CheckState(IDC_SELECT_VIBRATION); }
+int ButtonTestSelected() { return CheckState(IDC_SELECT_BUTTON); }
+int KernelFunctionEnabled() { return CheckState(IDC_KERNEL_SWITCH); }
+
+void OnAutoTest() {
+  EnsurePortOpen();
+  if (EnterUpdateMode()) {
+    ReadIdentity();
+    EndUpdateMode();
+  }
+  // A failed identity exchange leaves the version of an earlier read to judge by.
+  if (fwVersionText != kRequiredFirmware) {
+    platform::Dialog().ShowMessage(kWrongFirmware, "Info", platform::MessageOwner::kThisDialog);
+    return;
+  }
+  ResetTestLog();
+  ShowTestLog();
+  for (const SelectableTest& test : kRunOrder) {
+    if (!test.selected()) continue;
+    if (test.needsPort) EnsurePortOpen();
+    test.run();  // a failed test does not stop the run
+  }
+  AppendTestLog(kRunOver);
+  ShowTestLog();
+}
+
+}  // namespace kr

@@ -1,1 +1,78 @@
-// (being written)
+#include "payload/voice_payload.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "payload/payload_file.h"
+#include "payload/payload_messages.h"
+#include "platform/dialog_host.h"
+#include "platform/dialog_ids.h"
+#include "protocol/upload.h"
+
+namespace kr {
+
+// The order is the order of the prompts in the device: the files are concatenated so.
+const char* const VoiceFileTable[kVoiceFileCount] = {
+    "welcome.wav",      "GPS_search.wav",   "GPS_search_finished.wav",
+    "BT_open.wav",      "BT_close.wav",     "slow_down.wav",
+    "ding_dong.wav",    "battery_low.wav",  "add_data.wav",
+    "delete_all_data.wav", "finished.wav",  "failed.wav",
+    "1_o_clock.wav",    "2_o_clock.wav",    "3_o_clock.wav",
+    "4_o_clock.wav",    "5_o_clock.wav",    "6_o_clock.wav",
+    "7_o_clock.wav",    "8_o_clock.wav",    "9_o_clock.wav",
+    "10_o_clock.wav",   "11_o_clock.wav",   "12_o_clock.wav",
+    "Type0_in_500.wav", "Type0_in_300.wav", "Type1_in_500.wav",
+    "Type1_in_300.wav", "Type2_in_500.wav", "Type2_in_300.wav",
+    "Type3_in_500.wav", "Type3_in_300.wav", "Type4_in_500.wav",
+    "Type4_in_300.wav", "Type5_in_500.wav", "Type5_in_300.wav",
+    "Type6_in_500.wav", "Type6_in_300.wav", "Type7_in_500.wav",
+    "Type7_in_300.wav", "Type8_in_500.wav", "Type8_in_300.wav",
+    "Type9_in_500.wav", "Type9_in_300.wav", "Type10_in_500.wav",
+    "Type10_in_300.wav",
+};
+
+namespace {
+
+constexpr char kMissingWaveFile[] = "Uncompleted wave files,please check it ... ";
+constexpr char kWaveTotalTooLarge[] = "Wave file total size over 1M bytes,please check it ... ";
+constexpr char kWaveDone[] = "Wave files update successful";
+
+}  // namespace
+
+bool LoadVoicePayload() {
+  payloadSize = 0;
+  payloadChecksum = 0;
+  // The running total may pass the buffer size long before the last file: keep it wide.
+  int64_t total = 0;
+  for (const char* name : VoiceFileTable) {
+    PayloadFile file(name);
+    int64_t length = file.IsOpen() ? file.Length() : -1;
+    if (length < 0) return ShowPayloadMessage(kMissingWaveFile);
+    total += length;
+    payloadSize = int32_t(std::min<int64_t>(total, std::numeric_limits<int32_t>::max()));
+    // Over the limit nothing more is placed, so there is no need to read the file at all;
+    // the later files are still opened, since a missing one is reported first.
+    if (total > int64_t(kPayloadBufferSize)) continue;
+    std::unique_ptr<uint8_t[]> contents(new (std::nothrow) uint8_t[size_t(length) + 1]);
+    if (!contents) return ShowPayloadMessage(kMemoryNotEnough);
+    if (!file.ReadAll(contents.get(), length)) return ShowPayloadMessage(kMissingWaveFile);
+    file.Close();
+    const int64_t offset = total - length;
+    std::copy(contents.get(), contents.get() + length, PayloadBuffer + offset);
+    payloadChecksum = XorOf(contents.get(), length, payloadChecksum);
+  }
+  if (total > int64_t(kPayloadBufferSize)) return ShowPayloadMessage(kWaveTotalTooLarge);
+  return true;
+}
+
+void OnUpdateWaveFiles() {
+  if (!LoadVoicePayload()) return;
+  platform::Dialog().SetControlText(IDC_PAYLOAD_SIZE, std::to_string(payloadSize));
+  if (UploadPayload(kUploadVoice)) platform::Dialog().SetControlText(IDC_STATUS, kWaveDone);
+}
+
+}  // namespace kr

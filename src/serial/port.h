@@ -22,6 +22,10 @@ extern std::unique_ptr<platform::SerialDevice> portHandle;
 // The COM number where the last scan found the device; 0 when it found none.
 extern int detectedPort;
 
+// Opens COM number `comNumber` as it is (the scan starts at COM0) and applies the time-outs
+// and the line settings. False when the open fails, or when the line is refused (the port
+// then stays open).
+bool OpenComNumber(int comNumber, uint32_t baudRate);
 // Opens COM number index + 1 and configures it. False when the open or the line settings
 // fail; in the latter case the port stays open.
 bool OpenPort(int index, uint32_t baudRate);

@@ -1,1 +1,37 @@
-// (being written)
+#include <cstring>
+
+#include "protocol/tokens.h"
+#include "serial/port.h"
+
+namespace kr {
+namespace {
+
+constexpr int kHighestScannedPort = 256;
+constexpr int kBannerReadSize = 32;
+
+// The banner is searched as text: the search ends at the first zero byte received.
+bool HoldsBanner(const uint8_t* bytes, int count) {
+  char text[kBannerReadSize + 1] = {};
+  std::memcpy(text, bytes, size_t(count));
+  return std::strstr(text, token::kDeviceBanner) != nullptr;
+}
+
+}  // namespace
+
+bool FindDevicePort(uint32_t baudRate) {
+  for (int n = 0; n <= kHighestScannedPort; ++n) {
+    bool lineAccepted = OpenComNumber(n, baudRate);
+    if (!portHandle) continue;
+    uint8_t received[kBannerReadSize];
+    int count = ReadPort(received, kBannerReadSize);
+    if (count > 0 && HoldsBanner(received, count)) {
+      detectedPort = n;
+      return lineAccepted;
+    }
+    ClosePort();
+  }
+  detectedPort = 0;
+  return false;
+}
+
+}  // namespace kr

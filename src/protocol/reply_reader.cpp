@@ -1,0 +1,21 @@
+#include "protocol/reply_reader.h"
+
+#include "protocol/io_buffer.h"
+#include "protocol/link_lost.h"
+#include "protocol/tokens.h"
+#include "serial/port.h"
+
+namespace kr {
+
+ReplyRead ReadNextReply() {
+  for (;;) {
+    if (ReadPort(IoBuffer, int(token::kReplySize)) > 0) return ReplyRead::kReply;
+    if (PortLost()) {
+      ClosePort();
+      ReportConnectionLost();
+      return ReplyRead::kLost;
+    }
+  }
+}
+
+}  // namespace kr
