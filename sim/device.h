@@ -1,0 +1,66 @@
+// The simulated detector: idle it announces itself, on the enter token it goes into
+// update mode and executes command frames until the exit token.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "event_log.h"
+#include "flash_image.h"
+#include "frame_parser.h"
+#include "identity_image.h"
+#include "options.h"
+#include "reply_writer.h"
+#include "serial_line.h"
+
+namespace krsim {
+
+// Exit status after --hangup-after dropped the line.
+inline constexpr int kHangUpStatus = 3;
+
+class Device {
+ public:
+  Device(const Options& options, SerialLine& line, EventLog& log, const FlashImage& flash);
+
+  // Runs until a stop is requested or a fault ends the simulation; returns the exit status.
+  int run();
+
+ private:
+  // Idle behaviour and the token stream (device.cpp).
+  void startSession();
+  void processInput();
+  void reportSkipped(std::vector<uint8_t>* skipped);
+  void onEnter();
+  void onExit();
+  void onFrame(const Incoming& frame);
+  void sendIdleOutput();
+  TimePoint nextWake() const;
+
+  // Command frames (device_commands.cpp). Each returns false when the port was let go
+  // or the simulation ended before the command finished.
+  bool upload(int kind, uint32_t size, uint8_t trailer);
+  bool readIdentity();
+  bool writeIdentity();
+  bool dumpFlash();
+  bool selfTest(Command command);
+  void hangUp(const std::string& record);
+
+  const Options& options_;
+  SerialLine& line_;
+  EventLog& log_;
+  const FlashImage& flash_;
+  IdentityBytes record_;
+  DbVersionBytes db_version_;
+
+  bool update_mode_ = false;
+  bool uploaded_ = false;
+  bool finished_ = false;
+  int exit_status_ = 0;
+  uint64_t session_ = 0;
+  TimePoint next_banner_{};
+  TimePoint next_gps_{};
+  size_t gps_index_ = 0;
+};
+
+}  // namespace krsim

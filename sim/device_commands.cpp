@@ -1,0 +1,241 @@
+// What the device does for each command frame.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "crc32.h"
+#include "device.h"
+#include "protocol/tokens.h"
+
+namespace krsim {
+namespace {
+
+// The firmware's checksum covers the image up to its version byte and marker.
+constexpr uint64_t kFirmwareChecksumEnd = 0xFF80;
+// The self-tests take a moment on the device (LEDs, voice, the operator pressing buttons).
+constexpr auto kTestDelay = std::chrono::milliseconds(100);
+// With --no-record the completion token comes only after the utility's record read
+// (770 ms) and DB version read (210 ms) have timed out empty.
+constexpr auto kNoRecordDelay = std::chrono::milliseconds(1200);
+// Pause of --dump-pause-after, longer than the utility's 50 ms read interval.
+constexpr auto kDumpPause = std::chrono::milliseconds(100);
+// Before a hang-up in a dump, time for the utility to take what is already queued.
+constexpr auto kHangUpDrain = std::chrono::milliseconds(100);
+constexpr size_t kChunk = 4096;
+
+std::string hex2(uint8_t value) {
+  return hexBytes(&value, 1, false);
+}
+
+std::string hex8(uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+const char* verdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kOk:
+      return "ok";
+    case Verdict::kError:
+      return "error";
+    case Verdict::kNone:
+      return "none";
+  }
+  return "none";
+}
+
+std::string buttonList(const std::vector<int>& buttons) {
+  std::string list;
+  for (int button : buttons) list += (list.empty() ? "" : ",") + std::to_string(button);
+  return list.empty() ? "none" : list;
+}
+
+// Limits `want` so that a transfer stops exactly at `mark`, when `mark` lies ahead.
+size_t upTo(size_t want, uint64_t done, const std::optional<uint64_t>& mark) {
+  if (!mark || *mark <= done) return want;
+  return static_cast<size_t>(std::min<uint64_t>(want, *mark - done));
+}
+
+}  // namespace
+
+void Device::hangUp(const std::string& record) {
+  log_.event(record, "hanging up the line (--hangup-after)");
+  line_.hangUp();
+  finished_ = true;
+  exit_status_ = kHangUpStatus;
+}
+
+bool Device::upload(int kind, uint32_t size, uint8_t trailer) {
+  FILE* save = nullptr;
+  if (!options_.save_upload_path.empty()) {
+    save = std::fopen(options_.save_upload_path.c_str(), "wb");
+    if (save == nullptr) {
+      log_.event("warning save-upload " + std::string(std::strerror(errno)),
+                 "cannot write " + options_.save_upload_path);
+    }
+  }
+  uint8_t checksum = 0;
+  uint32_t crc = 0;
+  uint64_t received = 0;
+  uint8_t buffer[kChunk];
+  bool complete = true;
+  while (received < size) {
+    if (options_.hangup_after && received >= *options_.hangup_after) {
+      hangUp("hangup upload kind=" + std::to_string(kind) +
+             " received=" + std::to_string(received));
+      complete = false;
+      break;
+    }
+    size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, size - received));
+    want = upTo(want, received, options_.hangup_after);
+    const size_t got = line_.receiveSome(buffer, want);
+    if (got == 0) {
+      log_.event("upload-abort kind=" + std::to_string(kind) + " size=" + std::to_string(size) +
+                     " received=" + std::to_string(received),
+                 "upload cut short after " + std::to_string(received) + " bytes");
+      complete = false;
+      break;
+    }
+    for (size_t i = 0; i < got; ++i) {
+      if (kind != 3 || received + i < kFirmwareChecksumEnd) checksum ^= buffer[i];
+    }
+    crc = crc32Update(crc, buffer, got);
+    if (save != nullptr) std::fwrite(buffer, 1, got, save);
+    received += got;
+  }
+  if (save != nullptr) std::fclose(save);
+  if (!complete) return false;
+
+  uploaded_ = true;
+  const bool match = checksum == trailer;
+  const char* verdict = "ok";
+  if (options_.checksum == ChecksumMode::kError ||
+      (options_.checksum == ChecksumMode::kAuto && !match)) {
+    verdict = "error";
+  } else if (options_.checksum == ChecksumMode::kErrorThenOk) {
+    verdict = "error-then-ok";
+  }
+  log_.event("upload kind=" + std::to_string(kind) + " size=" + std::to_string(size) +
+                 " xor=" + hex2(checksum) + " trailer=" + hex2(trailer) + " verdict=" + verdict +
+                 " crc32=" + hex8(crc),
+             "upload of kind " + std::to_string(kind) + ", " + std::to_string(size) +
+                 " bytes, checksum " + (match ? "matches" : "does not match") + ", answering " +
+                 verdict);
+
+  ReplyWriter reply(line_, log_, options_);
+  const std::string name(verdict);
+  if (name != "ok" &&
+      !reply.token(kr::token::kChecksumError, sizeof kr::token::kChecksumError, "checksum-error")) {
+    return false;
+  }
+  if (name != "error" &&
+      !reply.token(kr::token::kChecksumOk, sizeof kr::token::kChecksumOk, "checksum-ok")) {
+    return false;
+  }
+  return reply.completion();
+}
+
+bool Device::readIdentity() {
+  ReplyWriter reply(line_, log_, options_);
+  if (options_.no_record) {
+    log_.event("identity-read none", "identity read: no record (--no-record)");
+    return reply.wait(kNoRecordDelay) && reply.completion();
+  }
+  log_.event("identity-read " + hexBytes(record_.data(), record_.size(), false) +
+                 " db=" + hexBytes(db_version_.data(), db_version_.size(), false),
+             "identity read: sending record and DB version");
+  return reply.data(record_.data(), record_.size()) &&
+         reply.data(db_version_.data(), db_version_.size()) && reply.completion();
+}
+
+bool Device::writeIdentity() {
+  IdentityBytes incoming{};
+  size_t got = 0;
+  while (got < incoming.size()) {
+    const size_t count = line_.receiveSome(incoming.data() + got, incoming.size() - got);
+    if (count == 0) return false;
+    got += count;
+  }
+  record_ = incoming;
+  log_.event("identity-write " + hexBytes(record_.data(), record_.size(), false),
+             "identity record stored");
+  ReplyWriter reply(line_, log_, options_);
+  return reply.completion();
+}
+
+bool Device::dumpFlash() {
+  ReplyWriter reply(line_, log_, options_);
+  const uint64_t total = options_.flash_size;
+  uint64_t sent = 0;
+  bool paused = false;
+  uint8_t buffer[kChunk];
+  while (sent < total) {
+    if (options_.hangup_after && sent >= *options_.hangup_after) {
+      line_.pause(kHangUpDrain);
+      hangUp("hangup dump sent=" + std::to_string(sent));
+      return false;
+    }
+    if (options_.dump_pause_after && !paused && sent >= *options_.dump_pause_after) {
+      paused = true;
+      if (!reply.wait(kDumpPause)) return false;
+    }
+    size_t piece = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, total - sent));
+    piece = upTo(piece, sent, options_.hangup_after);
+    if (!paused) piece = upTo(piece, sent, options_.dump_pause_after);
+    flash_.read(sent, buffer, piece);
+    if (!(sent == 0 ? reply.data(buffer, piece) : reply.more(buffer, piece))) return false;
+    sent += piece;
+  }
+  log_.event("dump blocks=" + std::to_string((total + 63) / 64) + " bytes=" + std::to_string(total),
+             "flash dump sent: " + std::to_string(total) + " bytes");
+  return reply.completion();
+}
+
+bool Device::selfTest(Command command) {
+  ReplyWriter reply(line_, log_, options_);
+  switch (command) {
+    case Command::kButtonTest: {
+      log_.event("test button sent=" + buttonList(options_.buttons),
+                 "button test: reporting buttons " + buttonList(options_.buttons));
+      if (!reply.wait(kTestDelay)) return false;
+      static const char* const kButtonTokens[] = {kr::token::kButton1Ok, kr::token::kButton2Ok,
+                                                  kr::token::kButton3Ok};
+      for (int button : options_.buttons) {
+        if (!reply.token(kButtonTokens[button - 1], kr::token::kReplySize,
+                         "button" + std::to_string(button))) {
+          return false;
+        }
+      }
+      return reply.completion();
+    }
+    case Command::kAdTest:
+    case Command::kVibrationTest: {
+      const bool ad = command == Command::kAdTest;
+      const Verdict verdict = ad ? options_.ad : options_.vibration;
+      const std::string test = ad ? "ad" : "vibration";
+      log_.event("test " + test + " sent=" + verdictName(verdict),
+                 test + " test: verdict " + verdictName(verdict));
+      if (!reply.wait(kTestDelay)) return false;
+      if (verdict != Verdict::kNone) {
+        const char* text =
+            ad ? (verdict == Verdict::kOk ? kr::token::kAdOk : kr::token::kAdError)
+               : (verdict == Verdict::kOk ? kr::token::kVibrationOk : kr::token::kVibrationError);
+        if (!reply.token(text, kr::token::kReplySize, test + "-" + verdictName(verdict))) {
+          return false;
+        }
+      }
+      return reply.completion();
+    }
+    default: {
+      const char* name = command == Command::kLedTest       ? "led"
+                         : command == Command::kAllWaveTest ? "all-wave"
+                                                            : "one-wave";
+      log_.event(std::string("test ") + name, std::string(name) + " test");
+      return reply.wait(kTestDelay) && reply.completion();
+    }
+  }
+}
+
+}  // namespace krsim
