@@ -1,1 +1,64 @@
-// (being written)
+// Win32 dialog host: every call finds the main dialog by its title, as code outside the
+// dialog always does, and acts on it through user32.
+#include <windows.h>
+
+#include <vector>
+
+#include "app/bound_controls.h"
+#include "app/win32_dialog_host.h"
+#include "platform/dialog_host.h"
+#include "platform/dialog_ids.h"
+
+namespace kr::platform {
+namespace {
+
+HWND FindDialog() {
+  return ::FindWindowA(nullptr, KR_MAIN_DIALOG_TITLE);
+}
+
+class Win32Host final : public DialogHost {
+ public:
+  bool FindMainDialog() override { return FindDialog() != nullptr; }
+
+  void SetControlText(int id, const std::string& text) override {
+    ::SetDlgItemTextA(FindDialog(), id, text.c_str());
+  }
+
+  std::string GetControlText(int id, size_t room) override {
+    std::vector<char> buffer(room + 1, '\0');
+    const UINT copied = ::GetDlgItemTextA(FindDialog(), id, buffer.data(), int(buffer.size()));
+    return std::string(buffer.data(), copied);
+  }
+
+  // Bound controls through their window objects; the others looked up on the dialog.
+  void EnableControl(int id, bool enable) override {
+    if (ui::Window* bound = BoundControl(id)) {
+      bound->EnableWindow(enable);
+    } else {
+      ::EnableWindow(::GetDlgItem(FindDialog(), id), enable ? TRUE : FALSE);
+    }
+  }
+
+  bool IsChecked(int id) override { return ::IsDlgButtonChecked(FindDialog(), id) == BST_CHECKED; }
+
+  int ComListSelection() override {
+    const LRESULT index = ::SendDlgItemMessageA(FindDialog(), IDC_COM_LIST, CB_GETCURSEL, 0, 0);
+    return index == CB_ERR ? -1 : int(index);
+  }
+
+  void ShowMessage(const std::string& text, const char* caption, MessageOwner owner) override {
+    HWND ownerWindow = owner == MessageOwner::kNone ? nullptr : FindDialog();
+    ::MessageBoxA(ownerWindow, text.c_str(), caption, MB_OK);
+  }
+
+  void RepaintControl(int id) override { ::UpdateWindow(::GetDlgItem(FindDialog(), id)); }
+};
+
+}  // namespace
+
+DialogHost& Win32DialogHost() {
+  static Win32Host host;
+  return host;
+}
+
+}  // namespace kr::platform

@@ -1,0 +1,9 @@
+#include "app/about_dlg.h"
+
+#include "platform/dialog_ids.h"
+
+namespace kr {
+
+CAboutDlg::CAboutDlg(HWND parent) : Dialog(IDD_ABOUTBOX, parent) {}
+
+}  // namespace kr

@@ -1,0 +1,35 @@
+#include "app/service_switch.h"
+
+#include "app/bound_controls.h"
+#include "app/upgrade_dlg.h"
+#include "platform/dialog_host.h"
+#include "platform/dialog_ids.h"
+
+namespace kr {
+namespace {
+
+constexpr int kSwitchedControls[] = {IDC_WRITE_GPS_SAMPLE, IDC_FIRMWARE_UPGRADE, IDC_DUMP_FLASH};
+
+void EnableSwitchedControls(bool enable) {
+  for (int id : kSwitchedControls) BoundControl(id)->EnableWindow(enable);
+}
+
+}  // namespace
+
+bool AccessCodeAccepted(const std::string& typed) {
+  return typed == kServiceAccessCode;
+}
+
+// The box is an automatic check box: its tick has already changed when the click arrives.
+// A wrong code leaves everything as it was, and nothing is ever reported.
+void CUpgradeDlg::OnEnableKernelFunction() {
+  platform::DialogHost& dialog = platform::Dialog();
+  if (!dialog.IsChecked(IDC_KERNEL_SWITCH)) {
+    EnableSwitchedControls(false);
+    return;
+  }
+  if (!AccessCodeAccepted(dialog.GetControlText(IDC_ACCESS_CODE, kAccessCodeRoom))) return;
+  EnableSwitchedControls(true);
+}
+
+}  // namespace kr
