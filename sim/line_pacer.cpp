@@ -3,8 +3,11 @@
 namespace krsim {
 namespace {
 
-// A stream that resumes within this time of the line going free counts as unbroken.
-constexpr auto kContinuity = std::chrono::milliseconds(5);
+// Bytes handed over within this time of the line going free continue the same stream. It
+// is long enough to absorb a late wake-up of the simulator on a busy machine (which is
+// then made up for rather than slowing the average) and short enough that an idle line
+// does not save up more than a few hundred bytes of credit.
+constexpr auto kContinuity = std::chrono::milliseconds(50);
 
 }  // namespace
 

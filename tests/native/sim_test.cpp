@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -199,17 +200,21 @@ class Sim : public ::testing::Test {
     ASSERT_TRUE(port->IsOpen());
   }
 
+  // Reads whole banners up to a quiet line: more than one if this test was slow to read,
+  // but never a banner cut or run into other bytes.
+  void SkipBanners() {
+    const std::string burst = port->ReadBurst(milliseconds(500));
+    ASSERT_FALSE(burst.empty());
+    for (size_t at = 0; at < burst.size(); at += kBanner.size()) {
+      ASSERT_EQ(burst.substr(at, kBanner.size()), kBanner);
+    }
+  }
+
   // Sends the enter token right after a banner (as the scan leaves the line) and checks
   // the answer.
   void EnterUpdateMode(bool banner = true) {
     if (banner) {
-      // A burst of banners (more than one if this test was slow to read) ends with the
-      // line quiet for the best part of a banner period.
-      const std::string burst = port->ReadBurst(milliseconds(500));
-      ASSERT_FALSE(burst.empty());
-      for (size_t at = 0; at < burst.size(); at += kBanner.size()) {
-        ASSERT_EQ(burst.substr(at, kBanner.size()), kBanner);
-      }
+      ASSERT_NO_FATAL_FAILURE(SkipBanners());
     }
     port->Write(kEnter);
     ASSERT_EQ(port->ReadCount(kAnswer.size(), milliseconds(500)), kAnswer);
@@ -559,7 +564,7 @@ TEST_F(Sim, NoCompletionWithholdsOnlyTheCompletionToken) {
 
 TEST_F(Sim, SplitTokensArriveInTwoWrites) {
   LAUNCH({"--split-tokens"});
-  ASSERT_EQ(port->ReadBurst(milliseconds(500)), kBanner) << "the banner is not a token";
+  ASSERT_NO_FATAL_FAILURE(SkipBanners()) << "the banner is not a token";
   port->Write(kEnter);
   EXPECT_EQ(port->ReadBursts(milliseconds(300)),
             (std::vector<std::string>{kAnswer.substr(0, 5), kAnswer.substr(5)}));
@@ -646,6 +651,23 @@ TEST_F(Sim, ExitAfterUploadEndsAtTheExitTokenThatFollowsAnUpload) {
   port->Write(kExit);
   EXPECT_EQ(sim.WaitExit(milliseconds(2000)), 0);
   EXPECT_EQ(access(sim.LinkPath().c_str(), F_OK), -1);
+}
+
+TEST_F(Sim, SaveUploadKeepsThePayloadOfTheLastUpload) {
+  const std::string saved = std::string(::testing::TempDir()) + "kr-sim-upload.bin";
+  std::remove(saved.c_str());
+  LAUNCH({"--save-upload", saved});
+  ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
+  const std::string firmware = Payload(70000, 8);
+  port->Write(Frame(cmd::kVoiceHeader, 3, 0x60) + "abc");
+  ExpectReply(kChecksumOk + kOver);
+  port->Write(Frame(cmd::kFirmwareHeader, 70000, Xor(firmware, 0xFF80)) + firmware);
+  ExpectReply(kChecksumOk + kOver);
+  std::ifstream file(saved, std::ios::binary);
+  const std::string contents((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
+  EXPECT_TRUE(contents == firmware) << "saved " << contents.size() << " bytes";
+  std::remove(saved.c_str());
 }
 
 TEST_F(Sim, TerminationRemovesTheLink) {
