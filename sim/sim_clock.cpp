@@ -1,23 +1,15 @@
 #include "sim_clock.h"
 
-#include <cerrno>
-#include <ctime>
+#include <thread>
 
 #include "stop_signal.h"
 
 namespace krsim {
 
 void sleepUntil(TimePoint when) {
-  // steady_clock is CLOCK_MONOTONIC, so an absolute sleep on it does not drift.
-  const auto since_epoch =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch());
-  timespec deadline{};
-  deadline.tv_sec = static_cast<time_t>(since_epoch.count() / 1000000000);
-  deadline.tv_nsec = static_cast<long>(since_epoch.count() % 1000000000);
-  while (!stopRequested()) {
-    const int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
-    if (rc != EINTR) return;
-  }
+  // Every sleep of the simulator is a few milliseconds at most, so a stop request is
+  // seen soon enough after it.
+  if (!stopRequested()) std::this_thread::sleep_until(when);
 }
 
 int millisUntil(TimePoint when, int cap) {

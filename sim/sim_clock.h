@@ -9,7 +9,7 @@ using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
 using Millis = std::chrono::milliseconds;
 
-// Sleeps until `when`; returns early when a stop was requested.
+// Sleeps until `when` (a few milliseconds ahead at most); no sleep once a stop is requested.
 void sleepUntil(TimePoint when);
 
 // Whole milliseconds from now until `when`, 0 when it has passed, at most `cap`.
