@@ -1,5 +1,8 @@
 // How the modal main dialog ends: Enter and control 1 leave it open; Escape, "Exit" and the
-// close box end it with the Cancel result.
+// close box end it with the Cancel result; the application ends with it.
+#include <functional>
+
+#include "app/upgrade_app.h"
 #include "app/upgrade_dlg.h"
 #include "main_dialog_fixture.h"
 #include "payload/firmware_image.h"
@@ -14,18 +17,23 @@ struct ModalRun {
   bool openAfterAction = false;
 };
 
-// Runs the dialog modally. On a timer inside its loop: the action, then (once the messages it
-// caused have been handled) a look whether the dialog is still there, which then closes it.
+INT_PTR RunMainDialog() {
+  CUpgradeDlg dialog;
+  return dialog.DoModal();
+}
+
+// Runs the dialog modally (by default: CUpgradeDlg's DoModal). On a timer inside its loop:
+// the action, then (once the messages it caused have been handled) a look whether the dialog
+// is still there, which then closes it.
 class ModalScript {
  public:
   using Action = void (*)(HWND dialog);
 
-  static ModalRun Run(Action action) {
+  static ModalRun Run(Action action, const std::function<INT_PTR()>& start = RunMainDialog) {
     ModalScript script(action);
     current_ = &script;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, kTickMs, &ModalScript::Tick);
-    CUpgradeDlg dialog;
-    script.run_.result = dialog.DoModal();
+    script.run_.result = start();
     ::KillTimer(nullptr, timer);
     current_ = nullptr;
     return script.run_;
@@ -82,7 +90,11 @@ const ClosingCase kClosingCases[] = {
      true},
 };
 
-class ClosingTest : public ::testing::TestWithParam<ClosingCase> {
+void PrintTo(const ClosingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ModalDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFirmwareImage();
@@ -90,11 +102,31 @@ class ClosingTest : public ::testing::TestWithParam<ClosingCase> {
   }
 };
 
+class ClosingTest : public ModalDialogTest, public ::testing::WithParamInterface<ClosingCase> {};
+
 TEST_P(ClosingTest, EndsOnlyThroughCancel) {
   const ModalRun run = ModalScript::Run(GetParam().action);
   EXPECT_EQ(run.result, IDCANCEL);
   EXPECT_EQ(run.openAfterAction, !GetParam().closes);
   EXPECT_EQ(::FindWindowA(nullptr, KR_MAIN_DIALOG_TITLE), nullptr);
+}
+
+// The dialog is the application's main window while it runs; the application returns 0
+// (no exit code of its own) once it is closed, without a message loop of its own.
+TEST_F(ModalDialogTest, ApplicationRunsTheDialogAndEndsWithIt) {
+  static bool mainWindowWasTheDialog = false;
+  CUpgradeApp app;
+  const ModalRun run = ModalScript::Run(
+      [](HWND dialog) {
+        ui::Dialog* main = ui::Application::Current()->MainWindow();
+        mainWindowWasTheDialog = main && main->Handle() == dialog;
+        PostKey(dialog, VK_ESCAPE);
+      },
+      [&app] { return INT_PTR(app.Run()); });
+  EXPECT_EQ(run.result, 0);
+  EXPECT_FALSE(run.openAfterAction);
+  EXPECT_TRUE(mainWindowWasTheDialog);
+  EXPECT_EQ(app.MainWindow(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosingTest, ::testing::ValuesIn(kClosingCases),

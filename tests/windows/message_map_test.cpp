@@ -45,6 +45,10 @@ std::vector<ClickCase> Cases() {
   };
 }
 
+void PrintTo(const ClickCase& c, std::ostream* out) {
+  *out << "control " << c.id;
+}
+
 class MessageMapTest : public MainDialogTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(MessageMapTest, ClickReachesItsHandler) {

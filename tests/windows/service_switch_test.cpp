@@ -47,6 +47,10 @@ std::vector<SwitchCase> Cases() {
   };
 }
 
+void PrintTo(const SwitchCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class ServiceSwitchTest : public MainDialogTest,
                           public ::testing::WithParamInterface<SwitchCase> {};
 
