@@ -6,6 +6,7 @@
 #include "identity/identity_exchange.h"
 #include "platform/dialog_host.h"
 #include "platform/dialog_ids.h"
+#include "protocol/io_buffer.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
 
@@ -15,17 +16,20 @@ namespace {
 constexpr char kWrongFirmware[] = "'FW_Ver Error";
 constexpr char kRequiredFirmware[] = "1.4";
 constexpr char kRunOver[] = "Test Over";
+constexpr int kSettleReadSize = 32;
 
 int CheckState(int id) { return platform::Dialog().IsChecked(id) ? 1 : 0; }
 
 // Every exchange of the run ends by closing the port, so a step that needs the device opens
-// it again: the port the scan found, or else the one chosen in the COM list.
+// it again: the port the scan found, or else the one chosen in the COM list. One read lets
+// what is still on its way settle first, as the scan's read does before the connect step:
+// a test that ends at its verdict leaves the device's completion token in flight, and an
+// idle device sends its banner; either would stand in front of the update-mode answer.
 void EnsurePortOpen() {
   if (portHandle) return;
-  if (detectedPort != 0)
-    OpenComNumber(detectedPort, kDeviceBaudRate);
-  else
-    OpenSelectedPort();
+  const bool opened =
+      detectedPort != 0 ? OpenComNumber(detectedPort, kDeviceBaudRate) : OpenSelectedPort();
+  if (opened) ReadPort(IoBuffer, kSettleReadSize);
 }
 
 struct SelectableTest {
