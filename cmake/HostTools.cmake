@@ -29,3 +29,20 @@ kr_host_tool(mkimage)
 if(WIN32)
   kr_host_tool(mkicon)  # only the resources of the Windows program need the icon
 endif()
+
+# The Windows tests talk to kr-sim, a Linux program: a cross build compiles it for the build
+# machine too, from the same sources.
+if(CMAKE_CROSSCOMPILING)
+  file(GLOB KR_SIM_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/sim/*.cpp" "${CMAKE_SOURCE_DIR}/sim/*.h")
+  list(FILTER KR_SIM_SOURCES INCLUDE REGEX "\\.cpp$")
+  file(GLOB KR_SIM_HEADERS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/sim/*.h" "${CMAKE_SOURCE_DIR}/src/protocol/*.h")
+  set(KR_HOST_SIM "${KR_HOST_TOOLS_DIR}/kr-sim")
+  add_custom_command(
+    OUTPUT "${KR_HOST_SIM}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${KR_HOST_TOOLS_DIR}"
+    COMMAND "${KR_HOST_CXX}" -std=c++17 -O2 -I "${CMAKE_SOURCE_DIR}/src" ${KR_SIM_SOURCES}
+            -o "${KR_HOST_SIM}" -lutil
+    DEPENDS ${KR_SIM_SOURCES} ${KR_SIM_HEADERS}
+    COMMENT "Building kr-sim for the build machine")
+  add_custom_target(host_kr_sim ALL DEPENDS "${KR_HOST_SIM}")
+endif()
