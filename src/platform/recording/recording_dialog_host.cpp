@@ -24,6 +24,7 @@ RecordingDialogHost::RecordingDialogHost() {
 void RecordingDialogHost::SetControlText(int id, const std::string& text) {
   texts[id] = text;
   textHistory[id].push_back(text);
+  if (onText) onText(id, text);
 }
 
 std::string RecordingDialogHost::GetControlText(int id, size_t room) {

@@ -42,6 +42,8 @@ class RecordingDialogHost final : public DialogHost {
   std::map<int, std::vector<std::string>> textHistory;
   // Called as a message box is shown, before it is answered.
   std::function<void(const RecordedMessage&)> onMessage;
+  // Called as a control's text is set.
+  std::function<void(int id, const std::string& text)> onText;
 
   std::string Text(int id) const;
   bool Enabled(int id) const;
