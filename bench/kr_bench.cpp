@@ -31,7 +31,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double kLineBytesPerSecond = 115200.0 / 10.0;  // 8N1: ten bit times a byte
 constexpr int kDevicePort = 3;
 
-double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
+double Seconds(Clock::duration span) {
+  return std::chrono::duration<double>(span).count();
+}
 
 double CpuSeconds() {
   rusage usage{};
@@ -78,7 +80,8 @@ int BenchUpload() {
   // line turns to the programming text.
   Clock::time_point uploaded{};
   dialog.onText = [&](int id, const std::string& text) {
-    if (id == IDC_STATUS && text == "Programming Firmware, Please wait ...") uploaded = Clock::now();
+    if (id == IDC_STATUS && text == "Programming Firmware, Please wait ...")
+      uploaded = Clock::now();
   };
   const double cpuStart = CpuSeconds();
   const Clock::time_point start = Clock::now();
@@ -118,7 +121,8 @@ int BenchDump(bool paced) {
   kr::OnDumpFlash();
   const double wall = Seconds(Clock::now() - start);
   const double cpu = CpuSeconds() - cpuStart;
-  if (dialog.messages.empty() || dialog.messages.back().text != "Dump into ' Dump.Bin ' successfull" ||
+  if (dialog.messages.empty() ||
+      dialog.messages.back().text != "Dump into ' Dump.Bin ' successfull" ||
       std::filesystem::file_size(work + "/Dump.bin") != 4194304) {
     std::fprintf(stderr, "the dump did not finish\n");
     return 1;

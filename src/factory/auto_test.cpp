@@ -18,7 +18,9 @@ constexpr char kRequiredFirmware[] = "1.4";
 constexpr char kRunOver[] = "Test Over";
 constexpr int kSettleReadSize = 32;
 
-int CheckState(int id) { return platform::Dialog().IsChecked(id) ? 1 : 0; }
+int CheckState(int id) {
+  return platform::Dialog().IsChecked(id) ? 1 : 0;
+}
 
 // Every exchange of the run ends by closing the port, so a step that needs the device opens
 // it again: the port the scan found, or else the one chosen in the COM list. One read lets
@@ -38,20 +40,37 @@ struct SelectableTest {
   bool needsPort;  // the GPS test opens its own port
 };
 constexpr SelectableTest kRunOrder[] = {
-    {LedTestSelected, OnLedTest, true},         {OneWaveTestSelected, OnOneWaveTest, true},
-    {GpsTestSelected, OnGpsTest, false},        {AdTestSelected, OnAdTest, true},
-    {VibrationTestSelected, OnVibrationTest, true}, {ButtonTestSelected, OnButtonTest, true},
+    {LedTestSelected, OnLedTest, true},
+    {OneWaveTestSelected, OnOneWaveTest, true},
+    {GpsTestSelected, OnGpsTest, false},
+    {AdTestSelected, OnAdTest, true},
+    {VibrationTestSelected, OnVibrationTest, true},
+    {ButtonTestSelected, OnButtonTest, true},
 };
 
 }  // namespace
 
-int LedTestSelected() { return CheckState(IDC_SELECT_LED); }
-int OneWaveTestSelected() { return CheckState(IDC_SELECT_ONE_WAVE); }
-int GpsTestSelected() { return CheckState(IDC_SELECT_GPS); }
-int AdTestSelected() { return CheckState(IDC_SELECT_AD); }
-int VibrationTestSelected() { return CheckState(IDC_SELECT_VIBRATION); }
-int ButtonTestSelected() { return CheckState(IDC_SELECT_BUTTON); }
-int KernelFunctionEnabled() { return CheckState(IDC_KERNEL_SWITCH); }
+int LedTestSelected() {
+  return CheckState(IDC_SELECT_LED);
+}
+int OneWaveTestSelected() {
+  return CheckState(IDC_SELECT_ONE_WAVE);
+}
+int GpsTestSelected() {
+  return CheckState(IDC_SELECT_GPS);
+}
+int AdTestSelected() {
+  return CheckState(IDC_SELECT_AD);
+}
+int VibrationTestSelected() {
+  return CheckState(IDC_SELECT_VIBRATION);
+}
+int ButtonTestSelected() {
+  return CheckState(IDC_SELECT_BUTTON);
+}
+int KernelFunctionEnabled() {
+  return CheckState(IDC_KERNEL_SWITCH);
+}
 
 void OnAutoTest() {
   EnsurePortOpen();

@@ -52,11 +52,13 @@ struct VerdictTest {
 };
 constexpr VerdictTest kAdTest{SendAdTest,      "AD Test ..... ", token::kAdOk,
                               token::kAdError, "AD OK   ",       "AD Error   "};
-constexpr VerdictTest kVibrationTest{SendVibrationTest,      "Vibration Test ..... ",
-                                     token::kVibrationOk,    token::kVibrationError,
-                                     "Vibration OK   ",      "Vibration Error   "};
+constexpr VerdictTest kVibrationTest{SendVibrationTest,   "Vibration Test ..... ",
+                                     token::kVibrationOk, token::kVibrationError,
+                                     "Vibration OK   ",   "Vibration Error   "};
 
-bool ReplyIs(const char* text) { return IoBufferHolds(text, token::kReplySize); }
+bool ReplyIs(const char* text) {
+  return IoBufferHolds(text, token::kReplySize);
+}
 
 void RunVerdictTest(const VerdictTest& test) {
   if (!EnterUpdateMode()) return;
@@ -86,7 +88,9 @@ void RunVerdictTest(const VerdictTest& test) {
 
 }  // namespace
 
-void OnLedTest() { RunWaitingTest(SendLedTest, "Please check  LED .....", nullptr); }
+void OnLedTest() {
+  RunWaitingTest(SendLedTest, "Please check  LED .....", nullptr);
+}
 
 void OnAllWaveTest() {
   RunWaitingTest(SendAllWaveTest, " Test all wave .....", " Test all wave over.....");
@@ -124,8 +128,12 @@ void OnButtonTest() {
   EndUpdateMode();
 }
 
-void OnAdTest() { RunVerdictTest(kAdTest); }
+void OnAdTest() {
+  RunVerdictTest(kAdTest);
+}
 
-void OnVibrationTest() { RunVerdictTest(kVibrationTest); }
+void OnVibrationTest() {
+  RunVerdictTest(kVibrationTest);
+}
 
 }  // namespace kr

@@ -7,13 +7,17 @@ namespace kr {
 
 std::string testLog;
 
-void AppendTestLog(const std::string& text) { testLog += text; }
+void AppendTestLog(const std::string& text) {
+  testLog += text;
+}
 
 void ShowTestLog() {
   platform::Dialog().SetControlText(IDC_TEST_LOG, testLog);
   platform::Dialog().RepaintControl(IDC_TEST_LOG);
 }
 
-void ResetTestLog() { testLog.clear(); }
+void ResetTestLog() {
+  testLog.clear();
+}
 
 }  // namespace kr

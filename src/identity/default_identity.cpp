@@ -15,7 +15,7 @@ constexpr char kCannotOpenDefault[] = "Can not open Default SN  file";
 constexpr char kMemoryNotEnough[] = "Memory not enough 0";
 
 constexpr int kServiceFields[kServiceFieldCount] = {
-    IDC_COUNTRY, IDC_FW_VERSION, IDC_HW_VERSION, IDC_DATE_CODE,
+    IDC_COUNTRY,       IDC_FW_VERSION,  IDC_HW_VERSION, IDC_DATE_CODE,
     IDC_SERIAL_NUMBER, IDC_DISTRIBUTOR, IDC_MODEL,
 };
 constexpr const char* kBuiltInDefaults[kServiceFieldCount] = {

@@ -69,12 +69,18 @@ bool ParseWholeField(const std::string& text, uint32_t& value) {
 }
 
 bool ParseVersionField(int id, const VersionMessages& messages, uint8_t& packed) {
-  const VersionParse parse = ParseVersionText(platform::Dialog().GetControlText(id, kNumberFieldRoom));
+  const VersionParse parse =
+      ParseVersionText(platform::Dialog().GetControlText(id, kNumberFieldRoom));
   switch (parse.error) {
-    case VersionTextError::kNone: packed = parse.packed; return true;
-    case VersionTextError::kMajor: return Refuse(messages.major);
-    case VersionTextError::kMinorDigit: return Refuse(messages.minorDigit);
-    case VersionTextError::kMinorRange: return Refuse(messages.minorRange);
+    case VersionTextError::kNone:
+      packed = parse.packed;
+      return true;
+    case VersionTextError::kMajor:
+      return Refuse(messages.major);
+    case VersionTextError::kMinorDigit:
+      return Refuse(messages.minorDigit);
+    case VersionTextError::kMinorRange:
+      return Refuse(messages.minorRange);
   }
   return false;
 }

@@ -23,9 +23,13 @@ void ResetFirmwareImage() {
   imageFamily = kCarriedImageFamily;
 }
 
-void UnscramblePass(uint8_t* image) { image_passes::Unscramble(image); }
+void UnscramblePass(uint8_t* image) {
+  image_passes::Unscramble(image);
+}
 
-void ScramblePass(uint8_t* image) { image_passes::Scramble(image); }
+void ScramblePass(uint8_t* image) {
+  image_passes::Scramble(image);
+}
 
 bool ImageMarkerReadable(const uint8_t* image) {
   // A string comparison up to the first zero byte; the marker field is 30 bytes, so the

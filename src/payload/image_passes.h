@@ -11,7 +11,9 @@ namespace kr::image_passes {
 inline constexpr size_t kBodyWords = 0xFFF0 / 2;
 inline constexpr size_t kSeedOffset = 0xFFF0;
 
-inline uint16_t LoadWord(const uint8_t* at) { return uint16_t(at[0] | (at[1] << 8)); }
+inline uint16_t LoadWord(const uint8_t* at) {
+  return uint16_t(at[0] | (at[1] << 8));
+}
 
 inline void StoreWord(uint8_t* at, uint16_t value) {
   at[0] = uint8_t(value & 0xFF);

@@ -21,8 +21,12 @@ DialogHost* installedHost = &detachedHost;
 
 }  // namespace
 
-DialogHost& Dialog() { return *installedHost; }
+DialogHost& Dialog() {
+  return *installedHost;
+}
 
-void InstallDialogHost(DialogHost* host) { installedHost = host ? host : &detachedHost; }
+void InstallDialogHost(DialogHost* host) {
+  installedHost = host ? host : &detachedHost;
+}
 
 }  // namespace kr::platform

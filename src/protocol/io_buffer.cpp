@@ -10,6 +10,8 @@ bool IoBufferHolds(const char* text, size_t size) {
   return std::memcmp(IoBuffer, text, size) == 0;
 }
 
-void ResetIoBuffer() { std::memset(IoBuffer, 0, sizeof IoBuffer); }
+void ResetIoBuffer() {
+  std::memset(IoBuffer, 0, sizeof IoBuffer);
+}
 
 }  // namespace kr

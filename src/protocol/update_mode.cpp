@@ -17,9 +17,9 @@ constexpr char kCannotEnterUpdateMode[] = "Device can not into update mode";
 
 // Controls that become usable once the device is in update mode.
 constexpr int kUpdateModeControls[] = {
-    IDC_COM_LIST,  IDC_LED_TEST,      IDC_BUTTON_TEST,   IDC_WRITE_SN,
-    IDC_SET_DEFAULT_SN, IDC_FIRMWARE_UPGRADE, IDC_GPS_TEST, IDC_AD_TEST,
-    IDC_ONE_WAVE_TEST, IDC_KERNEL_SWITCH, IDC_VIBRATION_TEST, IDC_INCREASE_SN,
+    IDC_COM_LIST,       IDC_LED_TEST,         IDC_BUTTON_TEST,    IDC_WRITE_SN,
+    IDC_SET_DEFAULT_SN, IDC_FIRMWARE_UPGRADE, IDC_GPS_TEST,       IDC_AD_TEST,
+    IDC_ONE_WAVE_TEST,  IDC_KERNEL_SWITCH,    IDC_VIBRATION_TEST, IDC_INCREASE_SN,
 };
 
 // Copies a token with its zero byte to the start of IoBuffer and writes it.
@@ -58,7 +58,9 @@ bool WaitUpdateOver() {
   }
 }
 
-void SendExit() { SendToken(token::kExit); }
+void SendExit() {
+  SendToken(token::kExit);
+}
 
 void EndUpdateMode() {
   SendExit();

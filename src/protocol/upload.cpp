@@ -41,9 +41,15 @@ void SetStatus(const std::string& text) {
 void SendHeader(UploadKind kind) {
   uint32_t size = uint32_t(payloadSize);
   switch (kind) {
-    case kUploadVoice: SendVoiceHeader(size); break;
-    case kUploadGps: SendGpsHeader(size); break;
-    case kUploadFirmware: SendFirmwareHeader(size); break;
+    case kUploadVoice:
+      SendVoiceHeader(size);
+      break;
+    case kUploadGps:
+      SendGpsHeader(size);
+      break;
+    case kUploadFirmware:
+      SendFirmwareHeader(size);
+      break;
   }
 }
 

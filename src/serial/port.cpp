@@ -36,9 +36,13 @@ bool OpenComNumber(int comNumber, uint32_t baudRate) {
   return SetPortLine(baudRate);
 }
 
-bool OpenPort(int index, uint32_t baudRate) { return OpenComNumber(index + 1, baudRate); }
+bool OpenPort(int index, uint32_t baudRate) {
+  return OpenComNumber(index + 1, baudRate);
+}
 
-bool SetPortTimeouts() { return portHandle && portHandle->ApplyTimeouts(PortTimeouts); }
+bool SetPortTimeouts() {
+  return portHandle && portHandle->ApplyTimeouts(PortTimeouts);
+}
 
 bool SetPortLine(uint32_t baudRate) {
   return portHandle && portHandle->ApplyLineSettings(PortLineSettings(baudRate));
@@ -73,7 +77,9 @@ int ReadPort(uint8_t* buffer, int count) {
   return int(result.count);
 }
 
-bool PortLost() { return !portHandle || portFailed; }
+bool PortLost() {
+  return !portHandle || portFailed;
+}
 
 void ResetSerialState() {
   ClosePort();

@@ -13,7 +13,9 @@ namespace kr::testing {
 namespace {
 
 std::vector<int>* recordedExits = nullptr;
-void RecordExit(int status) { recordedExits->push_back(status); }
+void RecordExit(int status) {
+  recordedExits->push_back(status);
+}
 
 }  // namespace
 

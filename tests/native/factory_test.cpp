@@ -151,8 +151,8 @@ TEST_F(SelfTest, WaitingTestsShowTheirTexts) {
 }
 
 TEST_F(SelfTest, NoTestCommandGoesOutWhenTheDeviceWillNotEnterUpdateMode) {
-  for (void (*run)() : {OnLedTest, OnAllWaveTest, OnOneWaveTest, OnButtonTest, OnAdTest,
-                        OnVibrationTest}) {
+  for (void (*run)() :
+       {OnLedTest, OnAllWaveTest, OnOneWaveTest, OnButtonTest, OnAdTest, OnVibrationTest}) {
     StartDevice({"--answer", "none"});
     dialog.messages.clear();
     run();
@@ -178,9 +178,9 @@ TEST_F(GpsTest, JudgesWhereEachDollarSignStands) {
   };
   const Case cases[] = {
       {{"$GPGGA,1\\r\\n$GPRMC,2\\r\\n", "$GPGSV,3\\r\\n"}, false},
-      {{"$GPGGA,1$x$y\\r\\n"}, true},            // several in mid-line: still one error
-      {{"$GPGGA,1\\r$GPRMC,2\\r\\n"}, true},      // after a carriage return alone
-      {{"GPGGA,1", "$GPRMC,2\\r\\n"}, false},     // first byte of a read: not judged
+      {{"$GPGGA,1$x$y\\r\\n"}, true},          // several in mid-line: still one error
+      {{"$GPGGA,1\\r$GPRMC,2\\r\\n"}, true},   // after a carriage return alone
+      {{"GPGGA,1", "$GPRMC,2\\r\\n"}, false},  // first byte of a read: not judged
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chunks[0]);
@@ -285,8 +285,8 @@ TEST_F(AutoTest, OnlyGpsTickedWithNoGpsData) {
 TEST_F(AutoTest, TheAllVoiceTestNeverRuns) {
   StartDevice({"--no-banner"});
   dialog.comSelection = kDevicePort - 1;
-  Tick({IDC_SELECT_LED, IDC_SELECT_ONE_WAVE, IDC_SELECT_AD, IDC_SELECT_VIBRATION,
-        IDC_SELECT_BUTTON, IDC_ALL_WAVE_TEST});
+  Tick({IDC_SELECT_LED, IDC_SELECT_ONE_WAVE, IDC_SELECT_AD, IDC_SELECT_VIBRATION, IDC_SELECT_BUTTON,
+        IDC_ALL_WAVE_TEST});
   detectedPort = kDevicePort;  // as after a scan, so the run reopens COM3
   OnAutoTest();
   for (const std::string& line : TestsRun()) EXPECT_NE(line, "test all-wave");

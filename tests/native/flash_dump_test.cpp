@@ -72,9 +72,9 @@ TEST_F(FlashDump, AFailedWriteIsReportedAndNeverCalledASuccess) {
   std::filesystem::create_symlink("/dev/full", work.Path() + "/Dump.bin");
   StartDevice();
   OnDumpFlash();
-  ASSERT_EQ(MessageTexts(), std::vector<std::string>{
-                                "Can not write ' Dump.Bin ' completely, please check the disk "
-                                "and dump again ... "});
+  ASSERT_EQ(MessageTexts(),
+            std::vector<std::string>{"Can not write ' Dump.Bin ' completely, please check the disk "
+                                     "and dump again ... "});
   EXPECT_EQ(dialog.messages[0].caption, "Info");
   // The exchange still ends properly.
   EXPECT_FALSE(portHandle);

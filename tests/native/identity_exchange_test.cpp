@@ -40,10 +40,10 @@ TEST_F(Identity, WriteIdentitySendsTheRecordReadsItBackAndEndsTheExchange) {
   FillFields({"0", "1.4", "0.1", "20", "100", "Quellmarsh Tech. Co.", "HX-RT400 Ver001"});
   WriteIdentity();
   EXPECT_TRUE(dialog.messages.empty());
-  const std::string record =
-      std::string("\x00\x0c\x01\x14\x64\x00\x00\x00", 8) + "Quellmarsh Tech. Co." +
-      std::string(1, '\0') + std::string(11, '\xff') + "HX-RT400 Ver001" + std::string(1, '\0') +
-      std::string(16, '\xff');
+  const std::string record = std::string("\x00\x0c\x01\x14\x64\x00\x00\x00", 8) +
+                             "Quellmarsh Tech. Co." + std::string(1, '\0') +
+                             std::string(11, '\xff') + "HX-RT400 Ver001" + std::string(1, '\0') +
+                             std::string(16, '\xff');
   ASSERT_EQ(record.size(), 72u);
   const std::string expected = kEnter + kWriteFrame + record + kReadFrame + kExit;
   EXPECT_EQ(Hex(Received(expected.size())), Hex(expected));
@@ -255,8 +255,8 @@ TEST_F(DefaultSn, IncreaseSnAddsOneAndClearsTheGpsWindow) {
     const char* serial;
     const char* after;  // nullptr: refused
   };
-  const Case cases[] = {{"41", "42"}, {"4294967295", "0"}, {"0", "1"}, {"x1", nullptr},
-                        {"", nullptr}, {"99999999999", nullptr}};
+  const Case cases[] = {{"41", "42"},    {"4294967295", "0"}, {"0", "1"},
+                        {"x1", nullptr}, {"", nullptr},       {"99999999999", nullptr}};
   for (const Case& c : cases) {
     dialog.messages.clear();
     dialog.texts[IDC_SERIAL_NUMBER] = c.serial;

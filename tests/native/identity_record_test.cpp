@@ -118,13 +118,14 @@ TEST(VersionText, ParsesEveryFormAndNamesTheFailure) {
     const char* shown;  // FormatVersionText of the packed byte
   };
   const Case cases[] = {
-      {"1.4", E::kNone, 12, "1.4"},   {"5", E::kNone, 40, "5.0"},   {".5", E::kNone, 5, "0.5"},
-      {"00.0", E::kNone, 0, "0.0"},   {"9.3", E::kNone, 75, "9.3"}, {"12.7", E::kNone, 103, "12.7"},
-      {"31.7", E::kNone, 255, "31.7"}, {"1.45", E::kNone, 12, "1.4"},
-      {"", E::kMajor, 0, nullptr},    {"17", E::kMajor, 0, nullptr},
-      {"123.4", E::kMajor, 0, nullptr}, {"32.0", E::kMajor, 0, nullptr},
-      {"a.1", E::kMajor, 0, nullptr}, {"x", E::kMajor, 0, nullptr},
-      {"5.", E::kMinorDigit, 0, nullptr}, {".", E::kMinorDigit, 0, nullptr},
+      {"1.4", E::kNone, 12, "1.4"},        {"5", E::kNone, 40, "5.0"},
+      {".5", E::kNone, 5, "0.5"},          {"00.0", E::kNone, 0, "0.0"},
+      {"9.3", E::kNone, 75, "9.3"},        {"12.7", E::kNone, 103, "12.7"},
+      {"31.7", E::kNone, 255, "31.7"},     {"1.45", E::kNone, 12, "1.4"},
+      {"", E::kMajor, 0, nullptr},         {"17", E::kMajor, 0, nullptr},
+      {"123.4", E::kMajor, 0, nullptr},    {"32.0", E::kMajor, 0, nullptr},
+      {"a.1", E::kMajor, 0, nullptr},      {"x", E::kMajor, 0, nullptr},
+      {"5.", E::kMinorDigit, 0, nullptr},  {".", E::kMinorDigit, 0, nullptr},
       {"1.x", E::kMinorDigit, 0, nullptr}, {"1.8", E::kMinorRange, 0, nullptr},
       {".9", E::kMinorRange, 0, nullptr},
   };

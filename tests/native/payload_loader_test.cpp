@@ -46,9 +46,10 @@ class PayloadLoader : public ::testing::Test {
 
 TEST(VoiceFileTable, HoldsTheFortySixPromptsInDeviceOrder) {
   std::vector<std::string> expected = {
-      "welcome.wav",   "GPS_search.wav", "GPS_search_finished.wav", "BT_open.wav",
-      "BT_close.wav",  "slow_down.wav",  "ding_dong.wav",           "battery_low.wav",
-      "add_data.wav",  "delete_all_data.wav", "finished.wav",       "failed.wav"};
+      "welcome.wav",         "GPS_search.wav",  "GPS_search_finished.wav",
+      "BT_open.wav",         "BT_close.wav",    "slow_down.wav",
+      "ding_dong.wav",       "battery_low.wav", "add_data.wav",
+      "delete_all_data.wav", "finished.wav",    "failed.wav"};
   for (int hour = 1; hour <= 12; ++hour) expected.push_back(std::to_string(hour) + "_o_clock.wav");
   for (int type = 0; type <= 10; ++type) {
     expected.push_back("Type" + std::to_string(type) + "_in_500.wav");

@@ -77,7 +77,8 @@ std::string PtyLine::ReadWritten() {
   std::string all;
   char chunk[4096];
   ssize_t got;
-  while (master_ >= 0 && (got = ::read(master_, chunk, sizeof chunk)) > 0) all.append(chunk, size_t(got));
+  while (master_ >= 0 && (got = ::read(master_, chunk, sizeof chunk)) > 0)
+    all.append(chunk, size_t(got));
   return all;
 }
 

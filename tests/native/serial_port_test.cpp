@@ -184,10 +184,10 @@ TEST_F(PortScan, JudgesTheBannerByWhereItFallsInTheOneRead) {
   };
   const Case cases[] = {
       {kBanner, true},
-      {"\x01" + kBanner, true},                      // a byte before it
-      {kBanner.substr(0, 30) + "\r\n", false},       // not the banner
-      {std::string(20, 'z') + kBanner, false},       // cut by the end of the 32-byte read
-      {std::string(1, '\0') + kBanner, false},       // the text search stops at a zero byte
+      {"\x01" + kBanner, true},                 // a byte before it
+      {kBanner.substr(0, 30) + "\r\n", false},  // not the banner
+      {std::string(20, 'z') + kBanner, false},  // cut by the end of the 32-byte read
+      {std::string(1, '\0') + kBanner, false},  // the text search stops at a zero byte
   };
   for (const Case& c : cases) {
     PtyLine device;

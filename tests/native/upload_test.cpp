@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device_fixture.h"
@@ -42,7 +42,9 @@ class Upload : public testing::DeviceTest {
     return std::string(reinterpret_cast<const char*>(PayloadBuffer), size_t(payloadSize));
   }
   // Everything after the enter token, once `count` bytes in all have come.
-  std::string AfterEnter(size_t count) { return Received(kEnter.size() + count).substr(kEnter.size()); }
+  std::string AfterEnter(size_t count) {
+    return Received(kEnter.size() + count).substr(kEnter.size());
+  }
   std::vector<std::string> StatusTexts() { return dialog.textHistory[IDC_STATUS]; }
 };
 
@@ -54,11 +56,7 @@ TEST_F(Upload, ThePayloadGoesOutInSixtyFourByteChunksWithAStatusTextAfterEachFul
   std::vector<std::string> fullImage = {kErasing, kErasing};
   for (int page = 2; page < 1024; ++page) fullImage.push_back(std::to_string(page) + " page");
   const Case cases[] = {
-      {0, {}},
-      {64, {kErasing}},
-      {100, {kErasing}},
-      {130, {kErasing, kErasing}},
-      {65536, fullImage},
+      {0, {}}, {64, {kErasing}}, {100, {kErasing}}, {130, {kErasing, kErasing}}, {65536, fullImage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -173,7 +171,7 @@ TEST_F(Upload, FamilyAndImageChecksDecideBeforeAnythingIsSent) {
   coms.Link(1, line.SlavePath());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << int(c.family) << "/" << int(c.hwMinor) << "/"
-                                    << c.breakChecksum << c.breakMarker);
+                                      << c.breakChecksum << c.breakMarker);
     ResetFirmwareImage();
     UnscrambleImage();
     imageFamily = c.family;
@@ -218,8 +216,8 @@ TEST_F(Upload, UpdateWaveFilesSendsExactlyOneMebibyteAndRefusesOneByteMore) {
   EXPECT_EQ(dialog.Text(IDC_PAYLOAD_SIZE), "1048576");
   EXPECT_EQ(dialog.Text(IDC_STATUS), "Wave files update successful");
   EXPECT_TRUE(dialog.messages.empty());
-  const std::string expected = std::string("\x55\xaa\x00\x00\x10\x00", 6) + char(payloadChecksum) +
-                               Payload() + kExit;
+  const std::string expected =
+      std::string("\x55\xaa\x00\x00\x10\x00", 6) + char(payloadChecksum) + Payload() + kExit;
   EXPECT_TRUE(AfterEnter(expected.size()) == expected);
   EXPECT_NE(Reports("upload kind=1 size=1048576")[0].find("verdict=ok"), std::string::npos);
 

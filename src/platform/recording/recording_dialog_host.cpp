@@ -7,9 +7,9 @@ namespace {
 
 // Controls the template creates enabled; all others start disabled.
 constexpr int kEnabledAtStart[] = {
-    IDC_EXIT,        IDC_PAYLOAD_SIZE, IDC_STATUS,        IDC_AUTO_OPEN,   IDC_COUNTRY,
-    IDC_FW_VERSION,  IDC_HW_VERSION,   IDC_DATE_CODE,     IDC_SERIAL_NUMBER, IDC_DISTRIBUTOR,
-    IDC_MODEL,       IDC_SERIAL_LINE,  IDC_DB_VERSION,
+    IDC_EXIT,       IDC_PAYLOAD_SIZE, IDC_STATUS,     IDC_AUTO_OPEN,     IDC_COUNTRY,
+    IDC_FW_VERSION, IDC_HW_VERSION,   IDC_DATE_CODE,  IDC_SERIAL_NUMBER, IDC_DISTRIBUTOR,
+    IDC_MODEL,      IDC_SERIAL_LINE,  IDC_DB_VERSION,
 };
 
 }  // namespace
@@ -33,7 +33,9 @@ std::string RecordingDialogHost::GetControlText(int id, size_t room) {
   return text;
 }
 
-void RecordingDialogHost::EnableControl(int id, bool enable) { enabled[id] = enable; }
+void RecordingDialogHost::EnableControl(int id, bool enable) {
+  enabled[id] = enable;
+}
 
 bool RecordingDialogHost::IsChecked(int id) {
   auto found = checked.find(id);

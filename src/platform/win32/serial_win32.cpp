@@ -77,8 +77,8 @@ class Win32SerialDevice final : public SerialDevice {
 std::unique_ptr<SerialDevice> OpenSerialDevice(int comNumber) {
   char path[32];
   std::snprintf(path, sizeof path, "\\\\.\\COM%d", comNumber);
-  HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+  HANDLE handle =
+      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     (void)GetLastError();  // the reason does not change what happens next
     return nullptr;
