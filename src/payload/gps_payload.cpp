@@ -1,11 +1,7 @@
 #include "payload/gps_payload.h"
 
-#include <string>
-
+#include "payload/loaded_payload.h"
 #include "payload/payload_file.h"
-#include "payload/payload_messages.h"
-#include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
 #include "protocol/upload.h"
 
 namespace kr {
@@ -33,9 +29,7 @@ bool LoadGpsPayload() {
 }
 
 void OnWriteGpsSample() {
-  if (!LoadGpsPayload()) return;
-  platform::Dialog().SetControlText(IDC_PAYLOAD_SIZE, std::to_string(payloadSize));
-  if (UploadPayload(kUploadGps)) platform::Dialog().SetControlText(IDC_STATUS, kGpsDone);
+  if (LoadGpsPayload()) UploadLoadedPayload(kUploadGps, kGpsDone);
 }
 
 }  // namespace kr

@@ -5,12 +5,9 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <string>
 
+#include "payload/loaded_payload.h"
 #include "payload/payload_file.h"
-#include "payload/payload_messages.h"
-#include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
 #include "protocol/upload.h"
 
 namespace kr {
@@ -70,9 +67,7 @@ bool LoadVoicePayload() {
 }
 
 void OnUpdateWaveFiles() {
-  if (!LoadVoicePayload()) return;
-  platform::Dialog().SetControlText(IDC_PAYLOAD_SIZE, std::to_string(payloadSize));
-  if (UploadPayload(kUploadVoice)) platform::Dialog().SetControlText(IDC_STATUS, kWaveDone);
+  if (LoadVoicePayload()) UploadLoadedPayload(kUploadVoice, kWaveDone);
 }
 
 }  // namespace kr

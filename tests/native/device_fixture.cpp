@@ -6,6 +6,7 @@
 #include "identity/identity_exchange.h"
 #include "payload/firmware_image.h"
 #include "protocol/io_buffer.h"
+#include "protocol/tokens.h"
 #include "protocol/upload.h"
 #include "serial/port.h"
 
@@ -18,6 +19,13 @@ void RecordExit(int status) {
 }
 
 }  // namespace
+
+const std::string kEnterOnWire = WireToken(token::kEnter);
+const std::string kExitOnWire = WireToken(token::kExit);
+
+std::string Frame(uint8_t first, uint8_t second) {
+  return std::string{char(first), char(second), 0, 0, 0, 0, 0};
+}
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ std::string WireToken(const char (&text)[N]) {
 }
 
 std::string Hex(const std::string& bytes);
+
+// The utility's tokens as they go on the wire.
+extern const std::string kEnterOnWire;
+extern const std::string kExitOnWire;
+// A 7-byte frame with no argument.
+std::string Frame(uint8_t first, uint8_t second);
 
 class DeviceTest : public ::testing::Test {
  protected:

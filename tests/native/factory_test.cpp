@@ -20,15 +20,11 @@
 namespace kr {
 namespace {
 
+using testing::Frame;
 using testing::Hex;
+using testing::kEnterOnWire;
+using testing::kExitOnWire;
 using testing::WireToken;
-
-const std::string kEnter = WireToken(token::kEnter);
-const std::string kExit = WireToken(token::kExit);
-
-std::string Frame(uint8_t first, uint8_t second) {
-  return std::string{char(first), char(second), 0, 0, 0, 0, 0};
-}
 
 class SelfTest : public testing::DeviceTest {
  protected:
@@ -62,7 +58,7 @@ TEST_F(SelfTest, ButtonTestReportsEachButtonAsItArrivesAndLogsTheMissingOnes) {
     EXPECT_EQ(testLog, "before|" + c.log);
     EXPECT_EQ(dialog.Text(IDC_TEST_LOG), testLog);
     EXPECT_FALSE(portHandle);
-    const std::string expected = kEnter + Frame(0x80, 0x58) + kExit;
+    const std::string expected = kEnterOnWire + Frame(0x80, 0x58) + kExitOnWire;
     EXPECT_EQ(Received(expected.size()), expected);
     sim.Stop();
   }
@@ -97,7 +93,7 @@ TEST_F(SelfTest, AdAndVibrationTestsReportTheirVerdict) {
     EXPECT_EQ(dialog.Text(IDC_STATUS), c.status);
     EXPECT_EQ(testLog, c.log);
     EXPECT_EQ(dialog.Text(IDC_TEST_LOG), c.log);
-    const std::string expected = kEnter + c.frame + kExit;
+    const std::string expected = kEnterOnWire + c.frame + kExitOnWire;
     EXPECT_EQ(Received(expected.size()), expected);
     sim.Stop();
   }
@@ -111,9 +107,9 @@ TEST_F(SelfTest, AButtonTokenDuringAnAdTestIsDropped) {
   ASSERT_TRUE(OpenPort(0, kDeviceBaudRate));
   std::thread script([&] {
     std::string received;
-    while (received.size() < kEnter.size()) received += device.ReadWritten();
+    while (received.size() < kEnterOnWire.size()) received += device.ReadWritten();
     device.Write(WireToken(token::kUpdateModeAnswer));
-    while (received.size() < kEnter.size() + 7) received += device.ReadWritten();
+    while (received.size() < kEnterOnWire.size() + 7) received += device.ReadWritten();
     device.Write(WireToken(token::kButton1Ok));
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
     device.Write(WireToken(token::kAdOk));
@@ -143,7 +139,7 @@ TEST_F(SelfTest, WaitingTestsShowTheirTexts) {
     std::vector<std::string> statuses = Statuses();
     statuses.erase(statuses.begin());
     EXPECT_EQ(statuses, c.statuses);
-    const std::string expected = kEnter + c.frame + kExit;
+    const std::string expected = kEnterOnWire + c.frame + kExitOnWire;
     EXPECT_EQ(Received(expected.size()), expected);
     EXPECT_FALSE(portHandle);
     sim.Stop();
@@ -157,7 +153,7 @@ TEST_F(SelfTest, NoTestCommandGoesOutWhenTheDeviceWillNotEnterUpdateMode) {
     dialog.messages.clear();
     run();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Device can not into update mode"});
-    EXPECT_EQ(Received(kEnter.size() + kExit.size()), kEnter + kExit);
+    EXPECT_EQ(Received(kEnterOnWire.size() + kExitOnWire.size()), kEnterOnWire + kExitOnWire);
     EXPECT_EQ(testLog, "");
     sim.Stop();
   }
@@ -257,7 +253,7 @@ TEST_F(AutoTest, WithNoBoxTickedItOnlyChecksTheFirmwareVersion) {
   EXPECT_EQ(testLog, "Test Over");
   EXPECT_EQ(fwVersionText, "1.4");
   EXPECT_TRUE(TestsRun().empty());
-  const std::string expected = kEnter + Frame(0x5b, 0xb0) + kExit;
+  const std::string expected = kEnterOnWire + Frame(0x5b, 0xb0) + kExitOnWire;
   EXPECT_EQ(Received(expected.size()), expected);
 }
 

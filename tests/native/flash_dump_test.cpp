@@ -14,12 +14,13 @@
 namespace kr {
 namespace {
 
+using testing::Frame;
+using testing::kEnterOnWire;
+using testing::kExitOnWire;
 using testing::WireToken;
 
 constexpr size_t kFlashSize = 4194304;
-const std::string kEnter = WireToken(token::kEnter);
-const std::string kExit = WireToken(token::kExit);
-const std::string kDumpFrame("\x5e\xb3\0\0\0\0\0", 7);
+const std::string kDumpFrame = Frame(0x5e, 0xb3);
 const char kDone[] = "Dump into ' Dump.Bin ' successfull";
 
 // kr-sim's default flash: byte i is (i + i / 64) mod 256.
@@ -43,7 +44,7 @@ TEST_F(FlashDump, AWholeFlashBecomesDumpBinReplacingAnOlderFile) {
   ASSERT_EQ(dump.size(), kFlashSize);
   EXPECT_TRUE(dump == DefaultFlash(0, kFlashSize));
   EXPECT_FALSE(portHandle);
-  EXPECT_EQ(Received(), kEnter + kDumpFrame + kExit);
+  EXPECT_EQ(Received(), kEnterOnWire + kDumpFrame + kExitOnWire);
 }
 
 TEST_F(FlashDump, AShortReadIsPaddedWithZerosToAWholeBlock) {
@@ -65,7 +66,7 @@ TEST_F(FlashDump, AnUnwritableDumpFileLeavesTheExchangeOpen) {
   EXPECT_EQ(dialog.messages[0].caption, "Info");
   EXPECT_EQ(dialog.messages[0].owner, platform::MessageOwner::kThisDialog);
   EXPECT_TRUE(portHandle);
-  EXPECT_EQ(Received(), kEnter + kDumpFrame) << "no exit token";
+  EXPECT_EQ(Received(), kEnterOnWire + kDumpFrame) << "no exit token";
 }
 
 TEST_F(FlashDump, AFailedWriteIsReportedAndNeverCalledASuccess) {
@@ -78,7 +79,7 @@ TEST_F(FlashDump, AFailedWriteIsReportedAndNeverCalledASuccess) {
   EXPECT_EQ(dialog.messages[0].caption, "Info");
   // The exchange still ends properly.
   EXPECT_FALSE(portHandle);
-  EXPECT_EQ(Received(), kEnter + kDumpFrame + kExit);
+  EXPECT_EQ(Received(), kEnterOnWire + kDumpFrame + kExitOnWire);
 }
 
 TEST_F(FlashDump, ADeviceUnpluggedMidwayEndsTheDumpWithTheLostMessage) {
@@ -93,7 +94,7 @@ TEST_F(FlashDump, NothingHappensWhenTheDeviceWillNotEnterUpdateMode) {
   OnDumpFlash();
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Device can not into update mode"});
   EXPECT_FALSE(work.Exists("Dump.bin"));
-  EXPECT_EQ(Received(kEnter.size() + kExit.size()), kEnter + kExit);
+  EXPECT_EQ(Received(kEnterOnWire.size() + kExitOnWire.size()), kEnterOnWire + kExitOnWire);
 }
 
 }  // namespace

@@ -19,12 +19,13 @@
 namespace kr {
 namespace {
 
+using testing::Frame;
 using testing::Hex;
+using testing::kEnterOnWire;
+using testing::kExitOnWire;
 using testing::WireToken;
 
-const std::string kEnter = WireToken(token::kEnter);
-const std::string kExit = WireToken(token::kExit);
-const std::string kReadFrame("\x5b\xb0\0\0\0\0\0", 7);
+const std::string kReadFrame = Frame(0x5b, 0xb0);
 const std::string kWriteFrame("\x5c\xb1\x48\0\0\0\0", 7);
 
 class Identity : public testing::DeviceTest {
@@ -45,7 +46,7 @@ TEST_F(Identity, WriteIdentitySendsTheRecordReadsItBackAndEndsTheExchange) {
                              std::string(11, '\xff') + "HX-RT400 Ver001" + std::string(1, '\0') +
                              std::string(16, '\xff');
   ASSERT_EQ(record.size(), 72u);
-  const std::string expected = kEnter + kWriteFrame + record + kReadFrame + kExit;
+  const std::string expected = kEnterOnWire + kWriteFrame + record + kReadFrame + kExitOnWire;
   EXPECT_EQ(Hex(Received(expected.size())), Hex(expected));
   EXPECT_FALSE(portHandle);
   // The fields show what the device stored.
@@ -89,7 +90,7 @@ TEST_F(Identity, ARefusedFieldLeavesTheExchangeOpenAndTheNextClickWorks) {
     dialog.messages.clear();
     FillFields(c.fields);
     WriteIdentity();
-    expectedBytes += kEnter.size();
+    expectedBytes += kEnterOnWire.size();
     ASSERT_EQ(MessageTexts(), std::vector<std::string>{c.message});
     EXPECT_EQ(dialog.messages[0].caption, "Info");
     EXPECT_EQ(dialog.messages[0].owner, platform::MessageOwner::kThisDialog);
@@ -97,7 +98,7 @@ TEST_F(Identity, ARefusedFieldLeavesTheExchangeOpenAndTheNextClickWorks) {
   }
   // Only enter tokens went out: no frame, no record, no exit token.
   std::string onlyEnters;
-  for (size_t i = 0; i < std::size(cases); ++i) onlyEnters += kEnter;
+  for (size_t i = 0; i < std::size(cases); ++i) onlyEnters += kEnterOnWire;
   EXPECT_EQ(Received(expectedBytes), onlyEnters);
 
   dialog.messages.clear();
@@ -146,12 +147,12 @@ TEST_F(Identity, AutoOpenFindsTheDeviceOnCom3AndShowsItsIdentity) {
   EXPECT_EQ(dialog.Text(IDC_STATUS), "New Firmware Version : V2.2    , Only For Kestrune ");
   EXPECT_EQ(fwVersionText, "9.3");
   EXPECT_EQ(hwMinor, 7);
-  EXPECT_EQ(Received(25), kEnter + kReadFrame);
+  EXPECT_EQ(Received(25), kEnterOnWire + kReadFrame);
 
   // Closing the dialog ends the connection with the exit token.
   EndDetectedConnection();
   EXPECT_FALSE(portHandle);
-  EXPECT_EQ(Received(36), kEnter + kReadFrame + kExit);
+  EXPECT_EQ(Received(36), kEnterOnWire + kReadFrame + kExitOnWire);
 }
 
 TEST_F(Identity, AutoOpenWithNoDeviceSaysSoAndClosingSendsNothing) {

@@ -23,11 +23,12 @@
 namespace kr {
 namespace {
 
+using testing::Frame;
 using testing::Hex;
+using testing::kEnterOnWire;
+using testing::kExitOnWire;
 using testing::WireToken;
 
-const std::string kEnter = WireToken(token::kEnter);
-const std::string kExit = WireToken(token::kExit);
 const char kErasing[] = " Erase Falsh ..... wait please";
 
 class Upload : public testing::DeviceTest {
@@ -43,7 +44,7 @@ class Upload : public testing::DeviceTest {
   }
   // Everything after the enter token, once `count` bytes in all have come.
   std::string AfterEnter(size_t count) {
-    return Received(kEnter.size() + count).substr(kEnter.size());
+    return Received(kEnterOnWire.size() + count).substr(kEnterOnWire.size());
   }
   std::vector<std::string> StatusTexts() { return dialog.textHistory[IDC_STATUS]; }
 };
@@ -71,7 +72,7 @@ TEST_F(Upload, ThePayloadGoesOutInSixtyFourByteChunksWithAStatusTextAfterEachFul
     const std::string header = std::string("\x58\xad", 2) + char(c.size & 0xFF) +
                                char((c.size >> 8) & 0xFF) + char(c.size >> 16) + '\0' +
                                char(payloadChecksum);
-    const std::string expected = header + Payload() + kExit;
+    const std::string expected = header + Payload() + kExitOnWire;
     EXPECT_EQ(AfterEnter(expected.size()), expected);
     EXPECT_EQ(StatusTexts(), c.statuses);
     EXPECT_FALSE(portHandle);
@@ -104,7 +105,7 @@ TEST_F(Upload, AnAcceptedFirmwareIsFollowedByTheProgrammingWaitTheFinishMessageA
   const std::string header = std::string("\x5d\xb2\x00\x00\x01\x00", 6) + char(xorToFF7F);
   std::string image(reinterpret_cast<const char*>(FirmwareImage), 0xFFF0);
   image += std::string(16, '\0');  // the trailer goes out as zeros
-  const std::string expected = header + image + kExit;
+  const std::string expected = header + image + kExitOnWire;
   EXPECT_EQ(Hex(AfterEnter(expected.size()).substr(0, 7)), Hex(header));
   EXPECT_TRUE(AfterEnter(expected.size()) == expected);
   EXPECT_NE(Reports("upload kind=3 size=65536")[0].find("verdict=ok"), std::string::npos);
@@ -131,8 +132,9 @@ TEST_F(Upload, AChecksumErrorBeforeTheCompletionTokenFailsTheUpload) {
     ASSERT_EQ(MessageTexts(), std::vector<std::string>{"Checksum error,please update again ... "});
     EXPECT_FALSE(dialog.messages[0].hasCaption);
     EXPECT_TRUE(closedAtMessage);
-    EXPECT_EQ(Received(kEnter.size() + 7 + 65536 + kExit.size()).substr(kEnter.size() + 7 + 65536),
-              kExit);
+    EXPECT_EQ(Received(kEnterOnWire.size() + 7 + 65536 + kExitOnWire.size())
+                  .substr(kEnterOnWire.size() + 7 + 65536),
+              kExitOnWire);
     EXPECT_TRUE(exitStatuses.empty());
     EXPECT_NE(StatusTexts().back(), "Programming Firmware, Please wait ...");
     // The carried image is untouched, so the operator can try again in the same run.
@@ -217,7 +219,7 @@ TEST_F(Upload, UpdateWaveFilesSendsExactlyOneMebibyteAndRefusesOneByteMore) {
   EXPECT_EQ(dialog.Text(IDC_STATUS), "Wave files update successful");
   EXPECT_TRUE(dialog.messages.empty());
   const std::string expected =
-      std::string("\x55\xaa\x00\x00\x10\x00", 6) + char(payloadChecksum) + Payload() + kExit;
+      std::string("\x55\xaa\x00\x00\x10\x00", 6) + char(payloadChecksum) + Payload() + kExitOnWire;
   EXPECT_TRUE(AfterEnter(expected.size()) == expected);
   EXPECT_NE(Reports("upload kind=1 size=1048576")[0].find("verdict=ok"), std::string::npos);
 
@@ -230,7 +232,7 @@ TEST_F(Upload, UpdateWaveFilesSendsExactlyOneMebibyteAndRefusesOneByteMore) {
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"Wave file total size over 1M bytes,please check it ... "});
   EXPECT_EQ(dialog.Text(IDC_PAYLOAD_SIZE), "");
-  EXPECT_EQ(Received(), kEnter);
+  EXPECT_EQ(Received(), kEnterOnWire);
   EXPECT_TRUE(portHandle);
 }
 
