@@ -2,6 +2,7 @@
 
 #include "app/bound_controls.h"
 #include "app/upgrade_dlg.h"
+#include "factory/auto_test.h"
 #include "platform/dialog_host.h"
 #include "platform/dialog_ids.h"
 
@@ -23,12 +24,12 @@ bool AccessCodeAccepted(const std::string& typed) {
 // The box is an automatic check box: its tick has already changed when the click arrives.
 // A wrong code leaves everything as it was, and nothing is ever reported.
 void CUpgradeDlg::OnEnableKernelFunction() {
-  platform::DialogHost& dialog = platform::Dialog();
-  if (!dialog.IsChecked(IDC_KERNEL_SWITCH)) {
+  if (!KernelFunctionEnabled()) {
     EnableSwitchedControls(false);
     return;
   }
-  if (!AccessCodeAccepted(dialog.GetControlText(IDC_ACCESS_CODE, kAccessCodeRoom))) return;
+  const std::string typed = platform::Dialog().GetControlText(IDC_ACCESS_CODE, kAccessCodeRoom);
+  if (!AccessCodeAccepted(typed)) return;
   EnableSwitchedControls(true);
 }
 
