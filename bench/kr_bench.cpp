@@ -129,7 +129,7 @@ int BenchDump(bool paced) {
   }
   const double mib = 4194304.0 / 1048576.0;
   std::printf("dump              %.3f s wall, %.3f s CPU\n", wall, cpu);
-  std::printf("throughput        %.2f MiB/s\n", mib / wall);
+  std::printf("throughput        %.3f MiB/s\n", mib / wall);
   std::printf("CPU share         %.2f %%\n", 100.0 * cpu / wall);
   if (paced) {
     // Enter token, answer, dump frame, the flash, completion token, exit token.
