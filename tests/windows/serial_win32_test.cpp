@@ -1,0 +1,226 @@
+// The port operations and the scan through the Win32 backend, against kr-sim linked as Wine
+// COM ports. Wine is slower than a native line: the timing windows allow for it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/recording/recording_dialog_host.h"
+#include "protocol/tokens.h"
+#include "serial/port.h"
+#include "wine_sim.h"
+
+namespace kr::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Wine's serial layer ends reads later than the time-outs ask for; never earlier by more
+// than a clock tick.
+constexpr long kLateAllowanceMs = 120;
+constexpr long kEarlyAllowanceMs = 10;
+
+const std::string kBanner = token::kDeviceBanner;
+const std::vector<std::string> kSilent = {"--no-banner"};
+// Plain text of another kind of device, sent every 60 ms.
+const std::vector<std::string> kChatty = {"--no-banner", "--gps-chunk",
+                                          "$GPGGA,123519,4807.038,N,01131.000,E\\r\\n",
+                                          "--gps-interval", "60"};
+
+struct TimedRead {
+  int count;
+  long ms;
+  std::string bytes;
+};
+
+class Win32Serial : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousHost_ = &platform::Dialog();
+    platform::InstallDialogHost(&dialog);
+    ResetSerialState();
+    ASSERT_TRUE(scratch.Created());
+    ASSERT_TRUE(HideOtherPorts(scratch));
+  }
+  void TearDown() override {
+    ResetSerialState();
+    platform::InstallDialogHost(previousHost_);
+  }
+
+  static void Start(WineSim& sim, int comNumber, const std::vector<std::string>& args) {
+    ASSERT_TRUE(sim.Start(comNumber, args)) << "COM" << comNumber << ": " << sim.StartError();
+  }
+
+  // One ReadPort: what it gave and how long it took.
+  static TimedRead Read(int count) {
+    uint8_t buffer[256] = {};
+    const auto start = Clock::now();
+    const int got = ReadPort(buffer, count);
+    const long ms = long(std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count());
+    return {got, ms, std::string(reinterpret_cast<char*>(buffer), size_t(got > 0 ? got : 0))};
+  }
+
+  TempFolder scratch{"kr-serial-test"};
+  platform::RecordingDialogHost dialog;
+
+ private:
+  platform::DialogHost* previousHost_ = nullptr;
+};
+
+TEST_F(Win32Serial, AQuietLineEndsTheReadAfterTenMillisecondsPerByteAndFifty) {
+  WineSim device;
+  Start(device, 3, kSilent);
+  ASSERT_TRUE(OpenComNumber(3, kDeviceBaudRate));
+  for (int count : {10, 32}) {
+    const long expected = 10 * count + 50;
+    const TimedRead read = Read(count);
+    EXPECT_EQ(read.count, 0) << count;
+    EXPECT_GE(read.ms, expected - kEarlyAllowanceMs) << count;
+    EXPECT_LE(read.ms, expected + kLateAllowanceMs) << count;
+    EXPECT_FALSE(PortLost()) << "a time-out is not a failure";
+  }
+}
+
+TEST_F(Win32Serial, BytesTricklingInEndTheReadAtTheCountOrAtTheTotalTimeOut) {
+  // One byte every 20 ms: never a gap of 50 ms.
+  WineSim device;
+  Start(device, 3, {"--no-banner", "--gps-chunk", "x", "--gps-interval", "20"});
+  ASSERT_TRUE(OpenComNumber(3, kDeviceBaudRate));
+  struct Case {
+    int asked;
+    int fewest, most;  // bytes the read may return
+    bool endsByCount;  // or by the total time-out
+  };
+  const Case cases[] = {
+      {10, 4, 9, false},    // 150 ms hold about 7 bytes
+      {32, 12, 31, false},  // 370 ms hold about 18 bytes
+      {3, 3, 3, true},      // with bytes flowing, 3 are in within 60 ms, before the 80 ms limit
+  };
+  for (const Case& c : cases) {
+    const TimedRead read = Read(c.asked);
+    const long total = 10 * c.asked + 50;
+    EXPECT_GE(read.count, c.fewest) << c.asked;
+    EXPECT_LE(read.count, c.most) << c.asked;
+    EXPECT_EQ(read.bytes, std::string(size_t(read.count), 'x')) << c.asked;
+    EXPECT_LE(read.ms, total + kLateAllowanceMs) << c.asked;
+    if (!c.endsByCount) {
+      EXPECT_GE(read.ms, total - kEarlyAllowanceMs) << c.asked;
+    }
+  }
+}
+
+TEST_F(Win32Serial, AGapOverFiftyMillisecondsAfterTheFirstByteEndsTheReadEarly) {
+  // "abc" in one write every 150 ms. A read that begins as one ends sees the next 100 ms
+  // later; the gap after it ends the read with those 3 bytes at about 150 ms, long before
+  // the 370 ms limit, at which two writes (6 bytes) would be in.
+  WineSim device;
+  Start(device, 3, {"--no-banner", "--gps-chunk", "abc", "--gps-interval", "150"});
+  ASSERT_TRUE(OpenComNumber(3, kDeviceBaudRate));
+  for (int i = 0; i < 3; ++i) {
+    const TimedRead read = Read(32);
+    EXPECT_EQ(read.bytes, "abc") << i;
+    EXPECT_LT(read.ms, 370) << i;
+    if (i > 0) {
+      EXPECT_GE(read.ms, 100 + 50 - kEarlyAllowanceMs) << i;
+      EXPECT_LE(read.ms, 100 + 50 + kLateAllowanceMs) << i;
+    }
+  }
+}
+
+TEST_F(Win32Serial, TheScanFindsTheDeviceOnCom3AmongOtherPortsAndLeavesItOpen) {
+  WineSim chatty, silent, device;
+  Start(chatty, 1, kChatty);
+  Start(silent, 2, kSilent);
+  Start(device, 3, {});
+
+  EXPECT_TRUE(FindDevicePort(kDeviceBaudRate));
+  EXPECT_EQ(detectedPort, 3);
+  ASSERT_TRUE(portHandle);
+
+  // The ports before it were opened, read and closed again; the device's stays open and
+  // keeps delivering its banner.
+  for (WineSim* other : {&chatty, &silent}) {
+    EXPECT_FALSE(other->WaitForReport("close", Milliseconds(3000)).empty())
+        << "COM" << other->ComNumber();
+    EXPECT_EQ(other->Reports("open").size(), 1u) << "COM" << other->ComNumber();
+  }
+  EXPECT_EQ(device.Reports("open").size(), 1u);
+  EXPECT_TRUE(device.Reports("close").empty());
+  EXPECT_NE(Read(32).bytes.find(kBanner), std::string::npos);
+  EXPECT_TRUE(device.Reports("close").empty());
+
+  ClosePort();
+  EXPECT_FALSE(device.WaitForReport("close", Milliseconds(3000)).empty());
+}
+
+TEST_F(Win32Serial, WithoutTheDeviceTheScanEndsWithNothingOpenAndDetectedPortZero) {
+  WineSim chatty, silent;
+  Start(chatty, 4, kChatty);
+  Start(silent, 7, kSilent);
+  detectedPort = 5;
+
+  const auto start = Clock::now();
+  EXPECT_FALSE(FindDevicePort(kDeviceBaudRate));
+  ::testing::Test::RecordProperty(
+      "scan_ms", int(std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count()));
+  EXPECT_EQ(detectedPort, 0);
+  EXPECT_FALSE(portHandle);
+  for (WineSim* other : {&chatty, &silent}) {
+    EXPECT_FALSE(other->WaitForReport("close", Milliseconds(3000)).empty())
+        << "COM" << other->ComNumber();
+    EXPECT_EQ(other->Reports("open").size(), 1u) << "COM" << other->ComNumber();
+  }
+}
+
+TEST_F(Win32Serial, OpenSelectedPortReportsTheNumberItCouldNotOpen) {
+  struct Case {
+    int selection;
+    const char* text;
+  };
+  const Case cases[] = {{1, "Can not Open COM2"}, {98, "Can not Open COM99"}};
+  for (const Case& c : cases) {
+    dialog.messages.clear();
+    dialog.comSelection = c.selection;
+    EXPECT_FALSE(OpenSelectedPort()) << c.text;
+    ASSERT_EQ(dialog.messages.size(), 1u) << c.text;
+    EXPECT_EQ(dialog.messages[0].text, c.text);
+    EXPECT_FALSE(dialog.messages[0].hasCaption) << c.text;
+    EXPECT_EQ(dialog.messages[0].owner, platform::MessageOwner::kNone) << c.text;
+    EXPECT_FALSE(portHandle) << c.text;
+  }
+}
+
+TEST_F(Win32Serial, OpenSelectedPortOpensTheListIndexPlusOne) {
+  WineSim device;
+  Start(device, 3, kSilent);
+  dialog.comSelection = 2;
+  EXPECT_TRUE(OpenSelectedPort());
+  EXPECT_TRUE(dialog.messages.empty());
+  EXPECT_FALSE(device.WaitForReport("open", Milliseconds(3000)).empty());
+}
+
+TEST_F(Win32Serial, WritePortWithCountZeroWritesNothingAndOnAClosedPortReturnsAtOnce) {
+  WineSim device;
+  Start(device, 3, kSilent);
+  ASSERT_TRUE(OpenComNumber(3, kDeviceBaudRate));
+  const uint8_t bytes[] = {'a', 'b', 'c', 'd', 'e'};
+  EXPECT_EQ(WritePort(bytes, 0), 0);
+  EXPECT_EQ(WritePort(bytes, -1), 0);
+  EXPECT_EQ(WritePort(bytes, 5), 5);
+  EXPECT_TRUE(WaitUntil([&] { return device.ReceivedBytes().size() >= 5; }, Milliseconds(3000)));
+  EXPECT_EQ(device.ReceivedBytes(), "abcde");
+
+  ClosePort();
+  const auto start = Clock::now();
+  EXPECT_EQ(WritePort(bytes, 5), 0);
+  // A write that waited for its time-out would take 10 x 5 + 50 ms.
+  EXPECT_LT(Clock::now() - start, Milliseconds(50));
+  EXPECT_FALSE(device.WaitForReport("close", Milliseconds(3000)).empty());
+  EXPECT_EQ(device.ReceivedBytes(), "abcde");
+}
+
+}  // namespace
+}  // namespace kr::test
