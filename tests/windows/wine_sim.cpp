@@ -76,6 +76,12 @@ bool StartScript(const TempFolder& folder, const std::string& name, const std::s
   return true;
 }
 
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);
@@ -157,19 +163,22 @@ bool RunShell(const TempFolder& folder, const std::string& script, Milliseconds 
 }
 
 bool HideOtherPorts(const TempFolder& scratch) {
-  const std::string script =
-      "empty=" + ShellQuoted(AbsentPortTarget()) + "\n" +
-      "links=" + ShellQuoted(WinePrefix() + "/dosdevices") + "\n" +
-      "mkdir -p \"$empty\"\n"
-      "for n in $(seq 0 256); do\n"
-      "  link=\"$links/com$n\"\n"
-      "  if [ -L \"$link\" ]; then\n"
-      "    case \"$(readlink \"$link\")\" in /dev/*) ln -sfn \"$empty\" \"$link\" ;; esac\n"
-      "  elif [ -e \"/dev/ttyS$((n - 1))\" ]; then\n"
-      "    ln -sfn \"$empty\" \"$link\"\n"
-      "  fi\n"
-      "done\n";
-  return !WinePrefix().empty() && RunShell(scratch, script, Milliseconds(15000));
+  if (WinePrefix().empty()) return false;
+  const std::string script = JoinLines({
+      "empty=" + ShellQuoted(AbsentPortTarget()),
+      "links=" + ShellQuoted(WinePrefix() + "/dosdevices"),
+      "mkdir -p \"$empty\"",
+      "for n in $(seq 0 256); do",
+      "  link=\"$links/com$n\"",
+      "  if [ -L \"$link\" ]; then",
+      "    case \"$(readlink \"$link\")\" in /dev/*) ln -sfn \"$empty\" \"$link\" ;; esac",
+      // Wine opens /dev/ttyS(n-1) for a COMn without a link.
+      "  elif [ -e \"/dev/ttyS$((n - 1))\" ]; then",
+      "    ln -sfn \"$empty\" \"$link\"",
+      "  fi",
+      "done",
+  });
+  return RunShell(scratch, script, Milliseconds(15000));
 }
 
 WineSim::WineSim() : folder_("kr-wine-sim") {}
@@ -221,25 +230,28 @@ bool WineSim::Stop(Milliseconds limit) {
   if (!running_) return true;
   running_ = false;
   const std::string link = ShellQuoted(ComLink(com_));
-  const std::string report = ShellQuoted(folder_.UnixPath(kReportName));
-  // Its last report line tells that kr-sim has ended (the process itself may linger as an
-  // unreaped zombie for a while).
-  const std::string script = "pid=$(cat " + ShellQuoted(folder_.UnixPath(kPidName)) + ")\n" +
-                             "[ -n \"$pid\" ] || exit 0\n"
-                             "kill \"$pid\" 2>/dev/null\n"
-                             "i=0\n"
-                             "while ! grep -q '^stop status=' " +
-                             report + " && [ $i -lt " + kStopPatienceTicks +
-                             " ]; do sleep 0.02; i=$((i + 1)); done\n"
-                             // timeout runs kr-sim in a process group of its own: end both.
-                             "grep -q '^stop status=' " +
-                             report +
-                             " || kill -KILL -- \"-$pid\" 2>/dev/null\n"
-                             // kr-sim removes its link as it ends; a missing or dangling link would
-                             // let Wine fall back to its default device for the number.
-                             "if [ ! -e " +
-                             link + " ]; then mkdir -p " + ShellQuoted(AbsentPortTarget()) +
-                             "; ln -sfn " + ShellQuoted(AbsentPortTarget()) + " " + link + "; fi\n";
+  const std::string absent = ShellQuoted(AbsentPortTarget());
+  const std::string stopped =
+      "grep -q '^stop status=' " + ShellQuoted(folder_.UnixPath(kReportName));
+  const std::string script = JoinLines({
+      "pid=$(cat " + ShellQuoted(folder_.UnixPath(kPidName)) + ")",
+      "kill \"$pid\" 2>/dev/null",
+      // The last report line tells that kr-sim has ended; the process itself may linger as
+      // an unreaped zombie for a while.
+      "i=0",
+      "while ! " + stopped + " && [ $i -lt " + kStopPatienceTicks + " ]; do",
+      "  sleep 0.02",
+      "  i=$((i + 1))",
+      "done",
+      // timeout runs kr-sim in a process group of its own: end both.
+      stopped + " || kill -KILL -- \"-$pid\" 2>/dev/null",
+      // kr-sim removes its link as it ends; a missing or dangling link would let Wine fall
+      // back to its default device for the number.
+      "if [ ! -e " + link + " ]; then",
+      "  mkdir -p " + absent,
+      "  ln -sfn " + absent + " " + link,
+      "fi",
+  });
   if (!RunShell(folder_, script, limit)) return false;
   return !Reports("stop status=").empty();
 }
