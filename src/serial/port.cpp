@@ -58,10 +58,13 @@ int WritePort(const uint8_t* buffer, int count) {
   while (written < count) {
     if (!portHandle) return written;
     platform::IoResult result = portHandle->Write(buffer + written, size_t(count - written));
-    if (result.failed) portFailed = true;
     // A refused write, or one that the write time-out ended with nothing written, will not
-    // go better by repeating it at once: give up instead of spinning.
-    if (result.failed || result.count == 0) return written;
+    // go better by repeating it at once: the line is stuck or gone. Give up instead of
+    // spinning, and let the waits that follow know.
+    if (result.failed || result.count == 0) {
+      portFailed = true;
+      return written;
+    }
     written += int(result.count);
   }
   return written;

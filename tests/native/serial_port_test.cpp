@@ -111,6 +111,23 @@ TEST_F(SerialPort, AFailedPortReturnsAtOnceAndIsToldApartFromATimeOut) {
   EXPECT_TRUE(PortLost());
 }
 
+TEST_F(SerialPort, BytesThatArrivedBeforeAHangUpAreDeliveredFirst) {
+  coms.Link(1, line.SlavePath());
+  ASSERT_TRUE(OpenPort(0, kDeviceBaudRate));
+  std::thread device([this] {
+    line.Write("last bytes");
+    std::this_thread::sleep_for(milliseconds(20));  // within the interval time-out
+    line.HangUp();
+  });
+  uint8_t buffer[64];
+  const int got = ReadPort(buffer, 64);
+  device.join();
+  EXPECT_EQ(std::string(buffer, buffer + got), "last bytes");
+  EXPECT_FALSE(PortLost());
+  EXPECT_EQ(ReadPort(buffer, 64), 0);
+  EXPECT_TRUE(PortLost());
+}
+
 TEST_F(SerialPort, WritePortWritesEveryByteOrNothingAndNeverBlocks) {
   coms.Link(1, line.SlavePath());
   ASSERT_TRUE(OpenPort(0, kDeviceBaudRate));

@@ -52,7 +52,12 @@ bool BaudConstant(uint32_t baudRate, speed_t& speed) {
 class PosixSerialDevice final : public SerialDevice {
  public:
   explicit PosixSerialDevice(int fd) : fd_(fd) {}
-  ~PosixSerialDevice() override { ::close(fd_); }
+  ~PosixSerialDevice() override {
+    // The exclusive flag belongs to the tty, not to this descriptor: clear it, or the port
+    // stays locked for the next opener.
+    (void)ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+  }
 
   bool ApplyTimeouts(const PortTimeouts& timeouts) override {
     timeouts_ = timeouts;
@@ -137,8 +142,10 @@ class PosixSerialDevice final : public SerialDevice {
   }
 
  private:
+  // Bytes that arrived before the failure are delivered as an ordinary read; the next read
+  // reports the failure.
   static IoResult Failed(IoResult result) {
-    result.failed = true;
+    result.failed = result.count == 0;
     return result;
   }
 

@@ -57,6 +57,14 @@ class Win32SerialDevice final : public SerialDevice {
       return result;
     }
     result.count = got;
+    // A read that times out succeeds with nothing, also on a line whose device has gone
+    // (Wine, and some USB serial drivers, keep reporting success then). Asking for the
+    // line's error state tells the two apart: it fails once the device is gone.
+    if (got == 0) {
+      DWORD errors = 0;
+      COMSTAT status{};
+      if (!ClearCommError(handle_, &errors, &status)) result.failed = true;
+    }
     return result;
   }
 
