@@ -121,9 +121,9 @@ class EndToEnd : public ::testing::Test {
 };
 
 TEST_F(EndToEnd, ConnectShowsTheIdentityAndExitEndsTheConnection) {
-  StartDevice();
-  StartUtility();
-  Connect();
+  ASSERT_NO_FATAL_FAILURE(StartDevice());
+  ASSERT_NO_FATAL_FAILURE(StartUtility());
+  ASSERT_NO_FATAL_FAILURE(Connect());
 
   utility.Click(IDC_EXIT);
   EXPECT_EQ(utility.WaitExit(kExitLimit), std::optional<DWORD>(0));
@@ -143,9 +143,9 @@ TEST_F(EndToEnd, ConnectShowsTheIdentityAndExitEndsTheConnection) {
 
 TEST_F(EndToEnd, FirmwareUpgradeDeliversTheCarriedImageAndEndsWithStatus1) {
   const std::string saved = device.UnixPath("upload.bin");
-  StartDevice({"--save-upload", saved});
-  StartUtility();
-  Connect();
+  ASSERT_NO_FATAL_FAILURE(StartDevice({"--save-upload", saved}));
+  ASSERT_NO_FATAL_FAILURE(StartUtility());
+  ASSERT_NO_FATAL_FAILURE(Connect());
 
   utility.Click(IDC_FIRMWARE_UPGRADE);
   std::optional<MessageBoxSeen> box;
@@ -188,9 +188,9 @@ TEST_F(EndToEnd, FirmwareUpgradeDeliversTheCarriedImageAndEndsWithStatus1) {
 }
 
 TEST_F(EndToEnd, FlashDumpWritesTheWholeFlashToDumpBin) {
-  StartDevice();
-  StartUtility();
-  Connect();
+  ASSERT_NO_FATAL_FAILURE(StartDevice());
+  ASSERT_NO_FATAL_FAILURE(StartUtility());
+  ASSERT_NO_FATAL_FAILURE(Connect());
 
   // The dump's control is hidden; its command reaches the dialog all the same.
   const auto start = Clock::now();

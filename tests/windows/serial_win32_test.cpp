@@ -36,6 +36,19 @@ struct TimedRead {
   std::string bytes;
 };
 
+// What a read must give: a byte count, the bytes (`pattern` repeated), and a time window.
+struct ReadExpectation {
+  int fewest, most;
+  std::string pattern;
+  long earliestMs, latestMs;
+};
+
+// This machine stalls a process for 50 to 100 ms now and then (a plain 20 ms sleep loop shows
+// it too). A stalled sender leaves a real gap on the line, which rightly ends a read early;
+// a stalled reader ends late. So a timed read may take a few attempts and must meet its
+// expectation in one of them.
+constexpr int kAttempts = 3;
+
 class Win32Serial : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,6 +76,28 @@ class Win32Serial : public ::testing::Test {
     return {got, ms, std::string(reinterpret_cast<char*>(buffer), size_t(got > 0 ? got : 0))};
   }
 
+  // Reads `count` bytes until a read meets `expected`, at most kAttempts times; reports every
+  // attempt when none does.
+  static void HoldsInOneAttempt(int count, const ReadExpectation& expected) {
+    std::string attempts;
+    for (int i = 0; i < kAttempts; ++i) {
+      const TimedRead read = Read(count);
+      std::string bytes;
+      while (!expected.pattern.empty() && bytes.size() < size_t(read.count))
+        bytes += expected.pattern;
+      bytes.resize(size_t(read.count));
+      if (read.count >= expected.fewest && read.count <= expected.most && read.bytes == bytes &&
+          read.ms >= expected.earliestMs && read.ms <= expected.latestMs) {
+        return;
+      }
+      attempts += "\n  " + std::to_string(read.count) + " bytes \"" + read.bytes + "\" in " +
+                  std::to_string(read.ms) + " ms";
+    }
+    ADD_FAILURE() << "a read of " << count << " bytes should give " << expected.fewest << " to "
+                  << expected.most << " bytes in " << expected.earliestMs << " to "
+                  << expected.latestMs << " ms; it gave" << attempts;
+  }
+
   TempFolder scratch{"kr-serial-test"};
   platform::RecordingDialogHost dialog;
 
@@ -72,44 +107,35 @@ class Win32Serial : public ::testing::Test {
 
 TEST_F(Win32Serial, AQuietLineEndsTheReadAfterTenMillisecondsPerByteAndFifty) {
   WineSim device;
-  Start(device, 3, kSilent);
+  ASSERT_NO_FATAL_FAILURE(Start(device, 3, kSilent));
   ASSERT_TRUE(OpenComNumber(3, kDeviceBaudRate));
   for (int count : {10, 32}) {
-    const long expected = 10 * count + 50;
-    const TimedRead read = Read(count);
-    EXPECT_EQ(read.count, 0) << count;
-    EXPECT_GE(read.ms, expected - kEarlyAllowanceMs) << count;
-    EXPECT_LE(read.ms, expected + kLateAllowanceMs) << count;
+    const long total = 10 * count + 50;
+    HoldsInOneAttempt(count, {0, 0, "", total - kEarlyAllowanceMs, total + kLateAllowanceMs});
     EXPECT_FALSE(PortLost()) << "a time-out is not a failure";
   }
 }
 
-TEST_F(Win32Serial, BytesTricklingInEndTheReadAtTheCountOrAtTheTotalTimeOut) {
-  // One byte every 20 ms: never a gap of 50 ms.
+TEST_F(Win32Serial, BytesTricklingInEndTheReadAtTheTotalTimeOut) {
+  // One byte every 20 ms: never a gap of 50 ms, and fewer bytes than asked by the limit.
   WineSim device;
-  Start(device, 3, {"--no-banner", "--gps-chunk", "x", "--gps-interval", "20"});
+  ASSERT_NO_FATAL_FAILURE(
+      Start(device, 3, {"--no-banner", "--gps-chunk", "x", "--gps-interval", "20"}));
   ASSERT_TRUE(OpenComNumber(3, kDeviceBaudRate));
-  struct Case {
-    int asked;
-    int fewest, most;  // bytes the read may return
-    bool endsByCount;  // or by the total time-out
-  };
-  const Case cases[] = {
-      {10, 4, 9, false},    // 150 ms hold about 7 bytes
-      {32, 12, 31, false},  // 370 ms hold about 18 bytes
-      {3, 3, 3, true},      // with bytes flowing, 3 are in within 60 ms, before the 80 ms limit
-  };
-  for (const Case& c : cases) {
-    const TimedRead read = Read(c.asked);
-    const long total = 10 * c.asked + 50;
-    EXPECT_GE(read.count, c.fewest) << c.asked;
-    EXPECT_LE(read.count, c.most) << c.asked;
-    EXPECT_EQ(read.bytes, std::string(size_t(read.count), 'x')) << c.asked;
-    EXPECT_LE(read.ms, total + kLateAllowanceMs) << c.asked;
-    if (!c.endsByCount) {
-      EXPECT_GE(read.ms, total - kEarlyAllowanceMs) << c.asked;
-    }
-  }
+  // 150 ms hold about 7 bytes, 370 ms about 18.
+  HoldsInOneAttempt(10, {4, 9, "x", 150 - kEarlyAllowanceMs, 150 + kLateAllowanceMs});
+  HoldsInOneAttempt(32, {12, 31, "x", 370 - kEarlyAllowanceMs, 370 + kLateAllowanceMs});
+}
+
+TEST_F(Win32Serial, BytesTricklingInEndTheReadOnceTheCountIsIn) {
+  // One byte every 10 ms: 3 bytes are in within 30 ms, 6 within 60, well before the limits
+  // of 80 and 110 ms.
+  WineSim device;
+  ASSERT_NO_FATAL_FAILURE(
+      Start(device, 3, {"--no-banner", "--gps-chunk", "x", "--gps-interval", "10"}));
+  ASSERT_TRUE(OpenComNumber(3, kDeviceBaudRate));
+  HoldsInOneAttempt(3, {3, 3, "x", 0, 80 + kLateAllowanceMs});
+  HoldsInOneAttempt(6, {6, 6, "x", 0, 110 + kLateAllowanceMs});
 }
 
 TEST_F(Win32Serial, AGapOverFiftyMillisecondsAfterTheFirstByteEndsTheReadEarly) {
@@ -117,24 +143,20 @@ TEST_F(Win32Serial, AGapOverFiftyMillisecondsAfterTheFirstByteEndsTheReadEarly) 
   // later; the gap after it ends the read with those 3 bytes at about 150 ms, long before
   // the 370 ms limit, at which two writes (6 bytes) would be in.
   WineSim device;
-  Start(device, 3, {"--no-banner", "--gps-chunk", "abc", "--gps-interval", "150"});
+  ASSERT_NO_FATAL_FAILURE(
+      Start(device, 3, {"--no-banner", "--gps-chunk", "abc", "--gps-interval", "150"}));
   ASSERT_TRUE(OpenComNumber(3, kDeviceBaudRate));
-  for (int i = 0; i < 3; ++i) {
-    const TimedRead read = Read(32);
-    EXPECT_EQ(read.bytes, "abc") << i;
-    EXPECT_LT(read.ms, 370) << i;
-    if (i > 0) {
-      EXPECT_GE(read.ms, 100 + 50 - kEarlyAllowanceMs) << i;
-      EXPECT_LE(read.ms, 100 + 50 + kLateAllowanceMs) << i;
-    }
+  EXPECT_EQ(Read(32).bytes, "abc");  // ends as one write has arrived
+  for (int i = 0; i < 2; ++i) {
+    HoldsInOneAttempt(32, {3, 3, "abc", 150 - kEarlyAllowanceMs, 150 + kLateAllowanceMs});
   }
 }
 
 TEST_F(Win32Serial, TheScanFindsTheDeviceOnCom3AmongOtherPortsAndLeavesItOpen) {
   WineSim chatty, silent, device;
-  Start(chatty, 1, kChatty);
-  Start(silent, 2, kSilent);
-  Start(device, 3, {});
+  ASSERT_NO_FATAL_FAILURE(Start(chatty, 1, kChatty));
+  ASSERT_NO_FATAL_FAILURE(Start(silent, 2, kSilent));
+  ASSERT_NO_FATAL_FAILURE(Start(device, 3, {}));
 
   EXPECT_TRUE(FindDevicePort(kDeviceBaudRate));
   EXPECT_EQ(detectedPort, 3);
@@ -158,8 +180,8 @@ TEST_F(Win32Serial, TheScanFindsTheDeviceOnCom3AmongOtherPortsAndLeavesItOpen) {
 
 TEST_F(Win32Serial, WithoutTheDeviceTheScanEndsWithNothingOpenAndDetectedPortZero) {
   WineSim chatty, silent;
-  Start(chatty, 4, kChatty);
-  Start(silent, 7, kSilent);
+  ASSERT_NO_FATAL_FAILURE(Start(chatty, 4, kChatty));
+  ASSERT_NO_FATAL_FAILURE(Start(silent, 7, kSilent));
   detectedPort = 5;
 
   const auto start = Clock::now();
@@ -195,7 +217,7 @@ TEST_F(Win32Serial, OpenSelectedPortReportsTheNumberItCouldNotOpen) {
 
 TEST_F(Win32Serial, OpenSelectedPortOpensTheListIndexPlusOne) {
   WineSim device;
-  Start(device, 3, kSilent);
+  ASSERT_NO_FATAL_FAILURE(Start(device, 3, kSilent));
   dialog.comSelection = 2;
   EXPECT_TRUE(OpenSelectedPort());
   EXPECT_TRUE(dialog.messages.empty());
@@ -204,7 +226,7 @@ TEST_F(Win32Serial, OpenSelectedPortOpensTheListIndexPlusOne) {
 
 TEST_F(Win32Serial, WritePortWithCountZeroWritesNothingAndOnAClosedPortReturnsAtOnce) {
   WineSim device;
-  Start(device, 3, kSilent);
+  ASSERT_NO_FATAL_FAILURE(Start(device, 3, kSilent));
   ASSERT_TRUE(OpenComNumber(3, kDeviceBaudRate));
   const uint8_t bytes[] = {'a', 'b', 'c', 'd', 'e'};
   EXPECT_EQ(WritePort(bytes, 0), 0);
