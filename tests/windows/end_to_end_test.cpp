@@ -27,7 +27,9 @@ constexpr auto kConnectLimit = Milliseconds(60000);
 constexpr auto kUpgradeLimit = Milliseconds(600000);
 constexpr auto kDumpLimit = Milliseconds(1200000);
 constexpr auto kExitLimit = Milliseconds(30000);
+constexpr int kConnectAttempts = 3;
 
+const char kNoUpdateModeText[] = "Device can not into update mode";
 const char kEraseText[] = " Erase Falsh ..... wait please";
 const char kPageSuffix[] = " page";
 const char kProgrammingText[] = "Programming Firmware, Please wait ...";
@@ -54,6 +56,16 @@ std::string ExpectedFirmwarePayload() {
   return image + std::string(kImageTrailerSize, '\0');
 }
 
+std::string Hex(const std::string& bytes) {
+  std::string hex;
+  char digits[4];
+  for (unsigned char byte : bytes) {
+    std::snprintf(digits, sizeof digits, "%02x ", byte);
+    hex += digits;
+  }
+  return hex;
+}
+
 // kr-sim's default flash: byte i is (i + i / 64) mod 256.
 std::string DefaultFlash(size_t size) {
   std::string flash(size, '\0');
@@ -78,17 +90,33 @@ class EndToEnd : public ::testing::Test {
   }
 
   // "Auto Open COM Port": the scan finds the device, update mode, the identity shown.
+  //
+  // Idle, the device sends its banner every 100 ms, and the scan's read ends 50 ms after the
+  // banner it caught. Should the program stall for 50 ms or more before its enter token goes
+  // out (this machine stalls processes for 50 to 100 ms now and then), the next banner lands
+  // in the read of the update-mode answer, and the program rightly reports "Device can not
+  // into update mode" (once in some two hundred connections here). An operator clicks again,
+  // and so does this test, a few times; each failed attempt is logged with what kr-sim saw.
   void Connect() {
-    utility.Click(IDC_AUTO_OPEN);
     std::optional<MessageBoxSeen> box;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          box = utility.FindMessageBox();
-          return box || utility.Enabled(IDC_FIRMWARE_UPGRADE);
-        },
-        kConnectLimit, Milliseconds(20)))
-        << "the connection was not made";
-    ASSERT_FALSE(box) << box->caption << ": " << box->text;
+    for (int attempt = 1;; ++attempt) {
+      utility.Click(IDC_AUTO_OPEN);
+      ASSERT_TRUE(WaitUntil(
+          [&] {
+            box = utility.FindMessageBox();
+            return box || utility.Enabled(IDC_FIRMWARE_UPGRADE);
+          },
+          kConnectLimit, Milliseconds(20)))
+          << "the connection was not made";
+      if (!box) break;
+      const std::string failure = box->caption + ": " + box->text + "\nkr-sim's report:\n" +
+                                  SimReport() + "kr-sim received: " + Hex(device.ReceivedBytes());
+      ASSERT_TRUE(box->text == kNoUpdateModeText && attempt < kConnectAttempts) << failure;
+      std::printf("Connection attempt %d failed: %s\n", attempt, failure.c_str());
+      UtilityProcess::Dismiss(*box);
+      ASSERT_TRUE(WaitUntil([&] { return !utility.FindMessageBox(); }, kConnectLimit));
+      ASSERT_TRUE(utility.Responsive(kConnectLimit));
+    }
     ASSERT_TRUE(utility.Responsive(kConnectLimit)) << "the identity read did not end";
     ASSERT_FALSE(utility.FindMessageBox());
     EXPECT_EQ(utility.Text(IDC_FW_VERSION), "1.4");
@@ -96,6 +124,12 @@ class EndToEnd : public ::testing::Test {
     EXPECT_EQ(utility.Text(IDC_SERIAL_LINE), "Serial Number : 100");
     EXPECT_TRUE(utility.Enabled(IDC_FIRMWARE_UPGRADE));
     EXPECT_FALSE(utility.Enabled(IDC_AUTO_OPEN));
+  }
+
+  std::string SimReport() const {
+    std::string report;
+    for (const std::string& line : device.ReportLines()) report += "  " + line + "\n";
+    return report;
   }
 
   // Reads the status line until a message box shows; the distinct texts in order.
