@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/recording/recording_dialog_host.h"
+#include "protocol/link_lost.h"
 #include "protocol/tokens.h"
+#include "protocol/update_mode.h"
 #include "serial/port.h"
 #include "wine_sim.h"
 
@@ -242,6 +244,20 @@ TEST_F(Win32Serial, WritePortWithCountZeroWritesNothingAndOnAClosedPortReturnsAt
   EXPECT_LT(Clock::now() - start, Milliseconds(50));
   EXPECT_FALSE(device.WaitForReport("close", Milliseconds(3000)).empty());
   EXPECT_EQ(device.ReceivedBytes(), "abcde");
+}
+
+TEST_F(Win32Serial, ADeviceGoneDuringAWaitEndsItWithTheLostMessage) {
+  WineSim device;
+  ASSERT_NO_FATAL_FAILURE(Start(device, 3, kSilent));
+  ASSERT_TRUE(OpenComNumber(3, kDeviceBaudRate));
+  ASSERT_TRUE(device.Stop());  // the cable pulled: the line's other end is gone
+  const auto start = Clock::now();
+  EXPECT_FALSE(WaitUpdateOver());
+  EXPECT_LT(Clock::now() - start, Milliseconds(3000));
+  ASSERT_EQ(dialog.messages.size(), 1u);
+  EXPECT_EQ(dialog.messages[0].text, kConnectionLostText);
+  EXPECT_EQ(dialog.messages[0].caption, "Info");
+  EXPECT_FALSE(portHandle);
 }
 
 }  // namespace
