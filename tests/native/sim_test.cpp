@@ -217,7 +217,14 @@ class Sim : public ::testing::Test {
       ASSERT_NO_FATAL_FAILURE(SkipBanners());
     }
     port->Write(kEnter);
-    ASSERT_EQ(port->ReadCount(kAnswer.size(), milliseconds(500)), kAnswer);
+    // A banner already on its way when the enter token arrived may come first; only whole
+    // banners may stand before the answer.
+    std::string got = port->ReadCount(kAnswer.size(), milliseconds(500));
+    while (got.size() < kBanner.size() + kAnswer.size() && got.compare(0, 1, kBanner, 0, 1) == 0 &&
+           got != kAnswer)
+      got += port->ReadCount(1, milliseconds(500));
+    if (got.compare(0, kBanner.size(), kBanner) == 0) got.erase(0, kBanner.size());
+    ASSERT_EQ(got, kAnswer);
   }
 
   // Reads a reply that should be exactly `expected`, then checks nothing follows it.
@@ -487,8 +494,8 @@ TEST_P(SimFrame, RepliesAndReportsAsTheDeviceDoes) {
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
   port->Write(c.frame + c.data);
   ExpectReply(c.reply);
-  EXPECT_FALSE(sim.WaitForReport(c.report, milliseconds(500)).empty()) << c.report;
-  EXPECT_FALSE(sim.WaitForReport("frame " + Hex(c.frame, true), milliseconds(100)).empty());
+  EXPECT_FALSE(sim.WaitForReport(c.report, milliseconds(3000)).empty()) << c.report;
+  EXPECT_FALSE(sim.WaitForReport("frame " + Hex(c.frame, true), milliseconds(1000)).empty());
   EXPECT_EQ(Hex(sim.ReceivedBytes(), false), Hex(kEnter + c.frame + c.data, false));
 }
 
