@@ -32,10 +32,8 @@ void OnGpsTest() {
   platform::DialogHost& dialog = platform::Dialog();
   dialog.SetControlText(IDC_GPS_TEXT, "");
   if (!OpenSelectedPort()) return;
-  dialog.SetControlText(IDC_STATUS, "GPS Test ..... ");
+  platform::ShowStatus("GPS Test ..... ");
   dialog.SetControlText(IDC_GPS_ACTIVITY, " Testing .............");
-  dialog.RepaintControl(IDC_STATUS);
-  dialog.RepaintControl(IDC_GPS_ACTIVITY);
 
   std::string text;
   std::string verdict;  // one error line however many misplaced '$' arrive
@@ -52,7 +50,7 @@ void OnGpsTest() {
     AppendTestLog(verdict);
     ShowTestLog();
   }
-  dialog.SetControlText(IDC_STATUS, "GPS Test over ..... " + verdict);
+  platform::ShowStatus("GPS Test over ..... " + verdict);
   dialog.SetControlText(IDC_GPS_ACTIVITY, "");
   // The device was never put into update mode: no exit token.
   ClosePort();

@@ -14,10 +14,7 @@
 namespace kr {
 namespace {
 
-void ShowStatus(const std::string& text) {
-  platform::Dialog().SetControlText(IDC_STATUS, text);
-  platform::Dialog().RepaintControl(IDC_STATUS);
-}
+using platform::ShowStatus;
 
 // The tests that only wait for the device to finish: send, show, wait, optionally show an
 // end text, end the exchange.

@@ -13,7 +13,6 @@ void AppendTestLog(const std::string& text) {
 
 void ShowTestLog() {
   platform::Dialog().SetControlText(IDC_TEST_LOG, testLog);
-  platform::Dialog().RepaintControl(IDC_TEST_LOG);
 }
 
 void ResetTestLog() {

@@ -1,5 +1,7 @@
 #include "platform/dialog_host.h"
 
+#include "platform/dialog_ids.h"
+
 namespace kr::platform {
 namespace {
 
@@ -13,7 +15,6 @@ class DetachedHost final : public DialogHost {
   bool IsChecked(int) override { return false; }
   int ComListSelection() override { return -1; }
   void ShowMessage(const std::string&, const char*, MessageOwner) override {}
-  void RepaintControl(int) override {}
 };
 
 DetachedHost detachedHost;
@@ -27,6 +28,10 @@ DialogHost& Dialog() {
 
 void InstallDialogHost(DialogHost* host) {
   installedHost = host ? host : &detachedHost;
+}
+
+void ShowStatus(const std::string& text) {
+  Dialog().SetControlText(IDC_STATUS, text);
 }
 
 }  // namespace kr::platform

@@ -20,7 +20,8 @@ class DialogHost {
 
   // Whether the main dialog can be found by its title.
   virtual bool FindMainDialog() = 0;
-  // Replaces the whole text of a control of the main dialog.
+  // Replaces the whole text of a control of the main dialog, and shows it at once: the
+  // exchanges with the device run without returning to the message loop.
   virtual void SetControlText(int id, const std::string& text) = 0;
   // Copies at most room characters of a control's text (like GetDlgItemTextA with a buffer
   // of room + 1).
@@ -31,12 +32,13 @@ class DialogHost {
   virtual int ComListSelection() = 0;
   // A modal message box with one OK button. A null caption leaves the platform's default.
   virtual void ShowMessage(const std::string& text, const char* caption, MessageOwner owner) = 0;
-  // Repaints a control at once, so long exchanges keep their progress visible; takes no input.
-  virtual void RepaintControl(int id) = 0;
 };
 
 // The host the core talks to. The application or a test installs it before anything runs.
 DialogHost& Dialog();
 void InstallDialogHost(DialogHost* host);
+
+// Replaces the text of the status line (control 1009).
+void ShowStatus(const std::string& text);
 
 }  // namespace kr::platform

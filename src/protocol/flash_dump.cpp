@@ -48,9 +48,8 @@ DumpResult ReceiveBlocks(FILE* file) {
 void OnDumpFlash() {
   if (!EnterUpdateMode()) return;
   SendDumpFlash();
+  platform::ShowStatus(kDumpingText);
   platform::DialogHost& dialog = platform::Dialog();
-  dialog.SetControlText(IDC_STATUS, kDumpingText);
-  dialog.RepaintControl(IDC_STATUS);
 
   FILE* file = std::fopen(kDumpFileName, "wb");
   if (!file) {

@@ -33,11 +33,6 @@ constexpr int kUpgradedExitStatus = 1;
 
 ProcessExit processExit = std::exit;
 
-void SetStatus(const std::string& text) {
-  platform::Dialog().SetControlText(IDC_STATUS, text);
-  platform::Dialog().RepaintControl(IDC_STATUS);
-}
-
 void SendHeader(UploadKind kind) {
   uint32_t size = uint32_t(payloadSize);
   switch (kind) {
@@ -63,7 +58,7 @@ bool SendChunks() {
     std::memcpy(IoBuffer, PayloadBuffer + offset, size_t(length));
     if (WritePort(IoBuffer, length) != length) return false;
     if (length < kChunkSize) break;  // the short last chunk gets no status text
-    SetStatus(i < 2 ? std::string(kErasingText) : std::to_string(i) + kPageSuffix);
+    platform::ShowStatus(i < 2 ? std::string(kErasingText) : std::to_string(i) + kPageSuffix);
   }
   return true;
 }
@@ -111,7 +106,7 @@ bool UploadPayload(UploadKind kind) {
     return false;
   }
   if (kind == kUploadFirmware) {
-    SetStatus(kProgrammingText);
+    platform::ShowStatus(kProgrammingText);
     ProgrammingWait(platform::SystemClock());
     platform::Dialog().ShowMessage(kFinishText, kFinishCaption, platform::MessageOwner::kNone);
     processExit(kUpgradedExitStatus);

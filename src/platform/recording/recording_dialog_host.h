@@ -30,7 +30,6 @@ class RecordingDialogHost final : public DialogHost {
   bool IsChecked(int id) override;
   int ComListSelection() override { return comSelection; }
   void ShowMessage(const std::string& text, const char* caption, MessageOwner owner) override;
-  void RepaintControl(int) override {}
 
   // The dialog's state, open to tests.
   std::map<int, std::string> texts;

@@ -20,8 +20,12 @@ class Win32Host final : public DialogHost {
  public:
   bool FindMainDialog() override { return FindDialog() != nullptr; }
 
+  // Painted at once, without taking input: a handler that talks to the device keeps the
+  // message loop waiting, and its progress must still show.
   void SetControlText(int id, const std::string& text) override {
-    ::SetDlgItemTextA(FindDialog(), id, text.c_str());
+    HWND dialog = FindDialog();
+    ::SetDlgItemTextA(dialog, id, text.c_str());
+    ::UpdateWindow(::GetDlgItem(dialog, id));
   }
 
   std::string GetControlText(int id, size_t room) override {
@@ -50,8 +54,6 @@ class Win32Host final : public DialogHost {
     HWND ownerWindow = owner == MessageOwner::kNone ? nullptr : FindDialog();
     ::MessageBoxA(ownerWindow, text.c_str(), caption, MB_OK);
   }
-
-  void RepaintControl(int id) override { ::UpdateWindow(::GetDlgItem(FindDialog(), id)); }
 };
 
 }  // namespace
