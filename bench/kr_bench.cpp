@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "handlers/firmware_upgrade.h"
+#include "handlers/flash_dump.h"
 #include "payload/firmware_image.h"
-#include "payload/firmware_upgrade.h"
-#include "platform/dialog_ids.h"
 #include "platform/recording/recording_dialog_host.h"
-#include "protocol/flash_dump.h"
+#include "protocol/dialog_controls.h"
 #include "protocol/update_mode.h"
 #include "protocol/upload.h"
 #include "serial/port.h"
@@ -80,7 +80,7 @@ int BenchUpload() {
   // line turns to the programming text.
   Clock::time_point uploaded{};
   dialog.onText = [&](int id, const std::string& text) {
-    if (id == IDC_STATUS && text == "Programming Firmware, Please wait ...")
+    if (id == kr::control::kStatusLine && text == "Programming Firmware, Please wait ...")
       uploaded = Clock::now();
   };
   const double cpuStart = CpuSeconds();

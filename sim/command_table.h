@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "protocol/command_codes.h"
-
 namespace krsim {
 
 enum class Command {
@@ -22,9 +20,14 @@ enum class Command {
   kVibrationTest,
 };
 
+struct CommandCode {
+  uint8_t first;
+  uint8_t second;
+};
+
 struct CommandInfo {
   Command command;
-  kr::cmd::CommandCode code;
+  CommandCode code;
   const char* name;  // short name used in the report
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "protocol/tokens.h"
 #include "stop_signal.h"
+#include "wire_protocol.h"
 
 namespace krsim {
 namespace {
@@ -18,7 +18,7 @@ constexpr size_t kSkippedShown = 32;
 
 // The answer to the enter token, as the --answer fault shapes it.
 std::string answerBytes(AnswerFault fault) {
-  const std::string good(kr::token::kUpdateModeAnswer, sizeof kr::token::kUpdateModeAnswer);
+  const std::string good(wire::kUpdateModeAnswer, sizeof wire::kUpdateModeAnswer);
   switch (fault) {
     case AnswerFault::kOk:
       return good;
@@ -96,8 +96,8 @@ TimePoint Device::nextWake() const {
 void Device::sendIdleOutput() {
   const TimePoint now = Clock::now();
   if (options_.banner && now >= next_banner_) {
-    line_.send(reinterpret_cast<const uint8_t*>(kr::token::kDeviceBanner),
-               sizeof kr::token::kDeviceBanner - 1);  // the banner travels without a zero byte
+    line_.send(reinterpret_cast<const uint8_t*>(wire::kBanner),
+               sizeof wire::kBanner - 1);  // the banner travels without a zero byte
     next_banner_ = std::max(next_banner_ + kBannerPeriod, now);
   }
   if (!options_.gps_chunks.empty() && now >= next_gps_) {

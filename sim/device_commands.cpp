@@ -6,7 +6,7 @@
 
 #include "crc32.h"
 #include "device.h"
-#include "protocol/tokens.h"
+#include "wire_protocol.h"
 
 namespace krsim {
 namespace {
@@ -127,11 +127,10 @@ bool Device::upload(int kind, uint32_t size, uint8_t trailer) {
   ReplyWriter reply(line_, log_, options_);
   const std::string name(verdict);
   if (name != "ok" &&
-      !reply.token(kr::token::kChecksumError, sizeof kr::token::kChecksumError, "checksum-error")) {
+      !reply.token(wire::kChecksumError, sizeof wire::kChecksumError, "checksum-error")) {
     return false;
   }
-  if (name != "error" &&
-      !reply.token(kr::token::kChecksumOk, sizeof kr::token::kChecksumOk, "checksum-ok")) {
+  if (name != "error" && !reply.token(wire::kChecksumOk, sizeof wire::kChecksumOk, "checksum-ok")) {
     return false;
   }
   return reply.completion();
@@ -200,10 +199,8 @@ bool Device::selfTest(Command command) {
       log_.event("test button sent=" + buttonList(options_.buttons),
                  "button test: reporting buttons " + buttonList(options_.buttons));
       if (!reply.wait(kTestDelay)) return false;
-      static const char* const kButtonTokens[] = {kr::token::kButton1Ok, kr::token::kButton2Ok,
-                                                  kr::token::kButton3Ok};
       for (int button : options_.buttons) {
-        if (!reply.token(kButtonTokens[button - 1], kr::token::kReplySize,
+        if (!reply.token(wire::kButtonOk[button - 1], wire::kReplySize,
                          "button" + std::to_string(button))) {
           return false;
         }
@@ -220,9 +217,9 @@ bool Device::selfTest(Command command) {
       if (!reply.wait(kTestDelay)) return false;
       if (verdict != Verdict::kNone) {
         const char* text =
-            ad ? (verdict == Verdict::kOk ? kr::token::kAdOk : kr::token::kAdError)
-               : (verdict == Verdict::kOk ? kr::token::kVibrationOk : kr::token::kVibrationError);
-        if (!reply.token(text, kr::token::kReplySize, test + "-" + verdictName(verdict))) {
+            ad ? (verdict == Verdict::kOk ? wire::kAdOk : wire::kAdError)
+               : (verdict == Verdict::kOk ? wire::kVibrationOk : wire::kVibrationError);
+        if (!reply.token(text, wire::kReplySize, test + "-" + verdictName(verdict))) {
           return false;
         }
       }

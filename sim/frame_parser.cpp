@@ -1,6 +1,6 @@
 #include "frame_parser.h"
 
-#include "protocol/tokens.h"
+#include "wire_protocol.h"
 
 namespace krsim {
 namespace {
@@ -12,8 +12,8 @@ struct FixedToken {
 };
 
 constexpr FixedToken kTokens[] = {
-    {kr::token::kEnter, sizeof kr::token::kEnter, Incoming::Kind::kEnter},
-    {kr::token::kExit, sizeof kr::token::kExit, Incoming::Kind::kExit},
+    {wire::kEnter, sizeof wire::kEnter, Incoming::Kind::kEnter},
+    {wire::kExit, sizeof wire::kExit, Incoming::Kind::kExit},
 };
 
 uint8_t byteOf(const char* text, size_t i) {
@@ -49,10 +49,10 @@ Incoming parseIncoming(const std::deque<uint8_t>& input, bool update_mode) {
 
   const CommandInfo* command = update_mode ? findCommand(input[0], input[1]) : nullptr;
   if (command == nullptr) return make(Incoming::Kind::kUnknownByte, 1);
-  if (input.size() < static_cast<size_t>(kr::cmd::kFrameSize)) {
+  if (input.size() < wire::kFrameSize) {
     return make(Incoming::Kind::kNeedMore, 0);
   }
-  Incoming frame = make(Incoming::Kind::kFrame, kr::cmd::kFrameSize);
+  Incoming frame = make(Incoming::Kind::kFrame, wire::kFrameSize);
   frame.command = command;
   for (int i = 0; i < 4; ++i) frame.argument |= static_cast<uint32_t>(input[2 + i]) << (8 * i);
   frame.trailer = input[6];

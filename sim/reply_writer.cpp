@@ -1,6 +1,6 @@
 #include "reply_writer.h"
 
-#include "protocol/tokens.h"
+#include "wire_protocol.h"
 
 namespace krsim {
 namespace {
@@ -46,7 +46,7 @@ bool ReplyWriter::completion() {
     log_.event("send over suppressed", "completion token withheld (--no-completion)");
     return true;
   }
-  return token(kr::token::kUpdateOver, sizeof kr::token::kUpdateOver, "over");
+  return token(wire::kUpdateOver, sizeof wire::kUpdateOver, "over");
 }
 
 bool ReplyWriter::data(const uint8_t* bytes, size_t size) {

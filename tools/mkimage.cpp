@@ -12,33 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "payload/image_passes.h"
+#include "payload/image_layout.h"
+#include "platform/byte_file.h"
 
 namespace {
 
-namespace image_passes = kr::image_passes;
+using namespace kr;
 
-constexpr size_t kImageSize = 0x10000;
-constexpr size_t kBodySize = 0xFFF0;
-constexpr size_t kVersionOffset = 0xFF81;
-constexpr size_t kMarkerOffset = 0xFFC8;
-constexpr size_t kChecksumOffset = 0xFFF0;
-constexpr char kMarker[] = "Pellowyrdane Is Super Man ^-^";
 constexpr uint8_t kDemoVersion = 0x12;  // V2.2
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "mkimage: %s\n", why.c_str());
   return 1;
-}
-
-uint16_t BodySum(const std::vector<uint8_t>& image) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i < kBodySize; ++i) sum += image[i];
-  return uint16_t(sum);
-}
-
-bool MarkerReads(const std::vector<uint8_t>& image) {
-  return std::memcmp(image.data() + kMarkerOffset, kMarker, sizeof kMarker) == 0;
 }
 
 // A body that looks like code: pseudo-random bytes from a fixed seed, so every build
@@ -50,24 +35,20 @@ std::vector<uint8_t> DemoImage() {
     state = state * 1103515245u + 12345u;
     image[i] = uint8_t(state >> 16);
   }
-  image[kVersionOffset] = kDemoVersion;
-  std::memcpy(image.data() + kMarkerOffset, kMarker, sizeof kMarker);
-  image_passes::StoreWord(image.data() + kChecksumOffset, BodySum(image));
+  image[kImageVersionOffset] = kDemoVersion;
+  std::memcpy(image.data() + kImageMarkerOffset, ImageMarker, sizeof ImageMarker);
+  image_passes::StoreWord(image.data() + kImageChecksumOffset, ImageBodySum(image.data()));
   const char tail[] = "KR-DEMO-IMAGE";  // rest of the trailer: never examined, never sent
-  std::memcpy(image.data() + kChecksumOffset + 2, tail, sizeof tail - 1);
+  std::memcpy(image.data() + kImageChecksumOffset + 2, tail, sizeof tail - 1);
   return image;
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  bytes.clear();
-  uint8_t chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  std::fclose(file);
-  return true;
+  platform::ByteFile file(path.c_str());
+  const int64_t length = file.IsOpen() ? file.Length() : -1;
+  if (length < 0) return false;
+  bytes.resize(size_t(length));
+  return file.ReadAll(bytes.data(), length);
 }
 
 bool WriteSource(const std::string& path, const std::vector<uint8_t>& image, int family) {
@@ -118,10 +99,16 @@ int main(int argc, char** argv) {
     image = DemoImage();
   } else {
     if (!ReadFile(input, image)) return Fail("cannot read " + input);
-    if (image.size() != kImageSize) return Fail(input + " is not a 65536-byte image");
-    if (!MarkerReads(image)) return Fail(input + " is not a plain image: its marker does not read");
-    if (BodySum(image) != image_passes::LoadWord(image.data() + kChecksumOffset))
-      return Fail(input + ": the checksum word does not equal the body sum");
+    switch (CheckReleaseImage(image.data(), image.size())) {
+      case ReleaseImageFault::kNone:
+        break;
+      case ReleaseImageFault::kSize:
+        return Fail(input + " is not a 65536-byte image");
+      case ReleaseImageFault::kMarker:
+        return Fail(input + " is not a plain image: its marker does not read");
+      case ReleaseImageFault::kChecksum:
+        return Fail(input + ": the checksum word does not equal the body sum");
+    }
   }
   image_passes::Scramble(image.data());
   image_passes::Scramble(image.data());

@@ -1,6 +1,6 @@
 #include "app/about_dlg.h"
 
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 
 namespace kr {
 

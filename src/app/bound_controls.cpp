@@ -1,6 +1,6 @@
 #include "app/bound_controls.h"
 
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 
 namespace kr {
 

@@ -11,6 +11,6 @@ kr::CUpgradeApp theApp;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  kr::platform::InstallDialogHost(&kr::platform::Win32DialogHost());
+  kr::platform::InstallDialogHost(&kr::Win32DialogHost());
   return theApp.Run();
 }

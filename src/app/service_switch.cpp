@@ -1,10 +1,9 @@
 #include "app/service_switch.h"
 
 #include "app/bound_controls.h"
+#include "app/dialog_ids.h"
 #include "app/upgrade_dlg.h"
-#include "factory/auto_test.h"
 #include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
 
 namespace kr {
 namespace {
@@ -16,6 +15,10 @@ void EnableSwitchedControls(bool enable) {
 }
 
 }  // namespace
+
+int KernelFunctionEnabled() {
+  return platform::Dialog().IsChecked(IDC_KERNEL_SWITCH) ? 1 : 0;
+}
 
 bool AccessCodeAccepted(const std::string& typed) {
   return typed == kServiceAccessCode;

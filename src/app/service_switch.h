@@ -16,4 +16,8 @@ inline constexpr size_t kAccessCodeRoom = 31;
 
 bool AccessCodeAccepted(const std::string& typed);
 
+// The tick of the service switch, read from the dialog found by its title (non-zero when
+// ticked).
+int KernelFunctionEnabled();
+
 }  // namespace kr

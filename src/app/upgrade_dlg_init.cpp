@@ -3,9 +3,9 @@
 #include <cwchar>
 
 #include "app/bound_controls.h"
+#include "app/dialog_ids.h"
 #include "app/upgrade_dlg.h"
 #include "payload/firmware_image.h"
-#include "platform/dialog_ids.h"
 
 namespace kr {
 namespace {
@@ -28,6 +28,8 @@ BOOL CUpgradeDlg::OnInitDialog() {
   FillComList();
   UnscrambleImage();
   ShowFirmwareVersion(VersionOccasion::kStartUp);
+  // From now on, entering update mode shows the same version line.
+  InstallUpdateModeNotice();
   return TRUE;
 }
 

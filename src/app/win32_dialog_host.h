@@ -1,11 +1,11 @@
-// The Win32 dialog host, which the application installs at start; defined with the Win32
-// backend in platform/win32/dialog_host_win32.cpp.
+// The Win32 dialog host, which the application installs at start: finds the main dialog by
+// its title and acts on its controls through user32.
 #pragma once
 
 #include "platform/dialog_host.h"
 
-namespace kr::platform {
+namespace kr {
 
-DialogHost& Win32DialogHost();
+platform::DialogHost& Win32DialogHost();
 
-}  // namespace kr::platform
+}  // namespace kr

@@ -5,7 +5,7 @@
 #include "factory/test_log.h"
 #include "identity/identity_exchange.h"
 #include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
 #include "protocol/io_buffer.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
@@ -51,25 +51,22 @@ constexpr SelectableTest kRunOrder[] = {
 }  // namespace
 
 int LedTestSelected() {
-  return CheckState(IDC_SELECT_LED);
+  return CheckState(control::kSelectLed);
 }
 int OneWaveTestSelected() {
-  return CheckState(IDC_SELECT_ONE_WAVE);
+  return CheckState(control::kSelectOneWave);
 }
 int GpsTestSelected() {
-  return CheckState(IDC_SELECT_GPS);
+  return CheckState(control::kSelectGps);
 }
 int AdTestSelected() {
-  return CheckState(IDC_SELECT_AD);
+  return CheckState(control::kSelectAd);
 }
 int VibrationTestSelected() {
-  return CheckState(IDC_SELECT_VIBRATION);
+  return CheckState(control::kSelectVibration);
 }
 int ButtonTestSelected() {
-  return CheckState(IDC_SELECT_BUTTON);
-}
-int KernelFunctionEnabled() {
-  return CheckState(IDC_KERNEL_SWITCH);
+  return CheckState(control::kSelectButton);
 }
 
 void OnAutoTest() {

@@ -5,13 +5,12 @@ namespace kr {
 // Click on "Auto TEST".
 void OnAutoTest();
 
-// Check state of the test selection boxes and the service switch, looked up by title.
+// Check state of the test selection boxes, looked up by title.
 int LedTestSelected();
 int OneWaveTestSelected();
 int GpsTestSelected();
 int AdTestSelected();
 int VibrationTestSelected();
 int ButtonTestSelected();
-int KernelFunctionEnabled();
 
 }  // namespace kr

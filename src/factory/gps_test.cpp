@@ -4,8 +4,9 @@
 
 #include "factory/test_log.h"
 #include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
 #include "protocol/io_buffer.h"
+#include "protocol/status_line.h"
 #include "serial/port.h"
 
 namespace kr {
@@ -14,6 +15,9 @@ namespace {
 constexpr int kReadCount = 32;
 constexpr int kReadSize = 128;
 constexpr char kGpsError[] = "GPS Error\r\n";
+constexpr char kTestingStatus[] = "GPS Test ..... ";
+constexpr char kTestingActivity[] = " Testing .............";
+constexpr char kTestOverStatus[] = "GPS Test over ..... ";
 
 // Appends what one read returned, up to a zero byte among it, and tells whether a '$' in it
 // does not start a line. A '$' in the read's first byte cannot be judged and is accepted.
@@ -30,10 +34,10 @@ bool TakeRead(const uint8_t* bytes, int count, std::string& text) {
 
 void OnGpsTest() {
   platform::DialogHost& dialog = platform::Dialog();
-  dialog.SetControlText(IDC_GPS_TEXT, "");
+  dialog.SetControlText(control::kGpsText, "");
   if (!OpenSelectedPort()) return;
-  platform::ShowStatus("GPS Test ..... ");
-  dialog.SetControlText(IDC_GPS_ACTIVITY, " Testing .............");
+  ShowStatus(kTestingStatus);
+  dialog.SetControlText(control::kGpsActivity, kTestingActivity);
 
   std::string text;
   std::string verdict;  // one error line however many misplaced '$' arrive
@@ -41,7 +45,7 @@ void OnGpsTest() {
     const int count = ReadPort(IoBuffer, kReadSize);
     if (count > 0 && TakeRead(IoBuffer, count, text)) verdict = kGpsError;
   }
-  dialog.SetControlText(IDC_GPS_TEXT, text);
+  dialog.SetControlText(control::kGpsText, text);
   if (text.empty()) {
     AppendTestLog(kGpsError);
     ShowTestLog();
@@ -50,8 +54,8 @@ void OnGpsTest() {
     AppendTestLog(verdict);
     ShowTestLog();
   }
-  platform::ShowStatus("GPS Test over ..... " + verdict);
-  dialog.SetControlText(IDC_GPS_ACTIVITY, "");
+  ShowStatus(kTestOverStatus + verdict);
+  dialog.SetControlText(control::kGpsActivity, "");
   // The device was never put into update mode: no exit token.
   ClosePort();
 }

@@ -3,21 +3,21 @@
 #include <string>
 
 #include "factory/test_log.h"
-#include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
 #include "protocol/frames.h"
 #include "protocol/io_buffer.h"
 #include "protocol/reply_reader.h"
+#include "protocol/status_line.h"
 #include "protocol/tokens.h"
 #include "protocol/update_mode.h"
 
 namespace kr {
 namespace {
 
-using platform::ShowStatus;
-
 // The tests that only wait for the device to finish: send, show, wait, optionally show an
 // end text, end the exchange.
+constexpr char kPressButtons[] = "Please Press Button ..... ";
+constexpr char kLineEnd[] = "\r\n";
+
 void RunWaitingTest(int (*send)(), const char* runningText, const char* overText) {
   if (!EnterUpdateMode()) return;
   send();
@@ -72,7 +72,7 @@ void RunVerdictTest(const VerdictTest& test) {
     if (ReplyIs(test.failToken)) {
       progress += test.failText;
       ShowStatus(progress);
-      progress += "\r\n";
+      progress += kLineEnd;
       AppendTestLog(progress);
       ShowTestLog();
       break;
@@ -100,7 +100,7 @@ void OnOneWaveTest() {
 void OnButtonTest() {
   if (!EnterUpdateMode()) return;
   SendButtonTest();
-  ShowStatus("Please Press Button ..... ");
+  ShowStatus(kPressButtons);
   std::string progress;  // the prompt stays on show until the first button reports
   bool reported[3] = {false, false, false};
   for (;;) {
@@ -120,7 +120,7 @@ void OnButtonTest() {
     AppendTestLog(kButtons[b].errorText);
     ShowStatus(progress);
   }
-  AppendTestLog("\r\n");
+  AppendTestLog(kLineEnd);
   ShowTestLog();
   EndUpdateMode();
 }

@@ -1,7 +1,7 @@
 #include "factory/test_log.h"
 
 #include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
 
 namespace kr {
 
@@ -12,7 +12,7 @@ void AppendTestLog(const std::string& text) {
 }
 
 void ShowTestLog() {
-  platform::Dialog().SetControlText(IDC_TEST_LOG, testLog);
+  platform::Dialog().SetControlText(control::kTestLog, testLog);
 }
 
 void ResetTestLog() {

@@ -1,22 +1,21 @@
 #include "identity/default_identity.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 
+#include "platform/byte_file.h"
 #include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
 
 namespace kr {
 namespace {
 
 constexpr char kDefaultFileName[] = "DefaultSN.Dat";
 constexpr char kCannotOpenDefault[] = "Can not open Default SN  file";
-constexpr char kMemoryNotEnough[] = "Memory not enough 0";
 
 constexpr int kServiceFields[kServiceFieldCount] = {
-    IDC_COUNTRY,       IDC_FW_VERSION,  IDC_HW_VERSION, IDC_DATE_CODE,
-    IDC_SERIAL_NUMBER, IDC_DISTRIBUTOR, IDC_MODEL,
+    control::kCountry,       control::kFwVersion,  control::kHwVersion, control::kDateCode,
+    control::kSerialNumber, control::kDistributor, control::kModel,
 };
 constexpr const char* kBuiltInDefaults[kServiceFieldCount] = {
     "0", "00.0", "00.0", "20", "0", "Quellmarsh Tech. Co.", "HX-RT400 Ver001",
@@ -46,25 +45,23 @@ std::array<std::string, kServiceFieldCount> ParseDefaultIdentity(const std::stri
 
 void OnSetDefaultSn() {
   platform::DialogHost& dialog = platform::Dialog();
-  FILE* file = std::fopen(kDefaultFileName, "rb");
-  if (!file) {
+  platform::ByteFile file(kDefaultFileName);
+  const int64_t size = file.IsOpen() ? file.Length() : -1;
+  if (size < 0) {
     ShowMessage(kCannotOpenDefault);
     for (int i = 0; i < kServiceFieldCount; ++i)
       dialog.SetControlText(kServiceFields[i], kBuiltInDefaults[i]);
     return;
   }
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
-  std::unique_ptr<char[]> buffer(size >= 0 ? new (std::nothrow) char[size_t(size) + 1] : nullptr);
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(size) + 1]);
   if (!buffer) {
-    ShowMessage(kMemoryNotEnough);
-    std::fclose(file);
+    ShowMessage(platform::kMemoryNotEnough);
     return;
   }
-  const size_t got = std::fread(buffer.get(), 1, size_t(size), file);
-  std::fclose(file);
-  const auto values = ParseDefaultIdentity(std::string(buffer.get(), got));
+  const size_t got = file.Read(buffer.get(), size);
+  file.Close();
+  const auto values =
+      ParseDefaultIdentity(std::string(reinterpret_cast<const char*>(buffer.get()), got));
   for (int i = 0; i < kServiceFieldCount; ++i) dialog.SetControlText(kServiceFields[i], values[i]);
 }
 

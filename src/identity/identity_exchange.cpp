@@ -6,10 +6,12 @@
 #include "identity/parse_decimal.h"
 #include "identity/serial_tools.h"
 #include "identity/version_text.h"
+#include "protocol/packed_version.h"
 #include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
 #include "protocol/frames.h"
 #include "protocol/io_buffer.h"
+#include "protocol/status_line.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
 
@@ -47,16 +49,16 @@ constexpr VersionMessages kHwMessages{"'HW Version' Over 31.7, Try again",
 
 void ShowRecord(const IdentityRecord& record) {
   platform::DialogHost& dialog = platform::Dialog();
-  dialog.SetControlText(IDC_COUNTRY, std::to_string(record.country));
+  dialog.SetControlText(control::kCountry, std::to_string(record.country));
   fwVersionText = FormatVersionText(record.fwVersion);
-  dialog.SetControlText(IDC_FW_VERSION, fwVersionText);
-  dialog.SetControlText(IDC_HW_VERSION, FormatVersionText(record.hwVersion));
+  dialog.SetControlText(control::kFwVersion, fwVersionText);
+  dialog.SetControlText(control::kHwVersion, FormatVersionText(record.hwVersion));
   hwMinor = record.hwVersion & 7;
-  dialog.SetControlText(IDC_DATE_CODE, std::to_string(record.dateCode));
-  dialog.SetControlText(IDC_SERIAL_NUMBER, std::to_string(record.serialNumber));
-  dialog.SetControlText(IDC_DISTRIBUTOR, record.distributorName);
-  dialog.SetControlText(IDC_MODEL, record.modelName);
-  dialog.SetControlText(IDC_SERIAL_LINE, kSerialLinePrefix + std::to_string(record.serialNumber));
+  dialog.SetControlText(control::kDateCode, std::to_string(record.dateCode));
+  dialog.SetControlText(control::kSerialNumber, std::to_string(record.serialNumber));
+  dialog.SetControlText(control::kDistributor, record.distributorName);
+  dialog.SetControlText(control::kModel, record.modelName);
+  dialog.SetControlText(control::kSerialLine, kSerialLinePrefix + std::to_string(record.serialNumber));
 }
 
 bool Refuse(const char* message) {
@@ -90,21 +92,21 @@ bool ParseVersionField(int id, const VersionMessages& messages, uint8_t& packed)
 bool RecordFromFields(IdentityRecord& record) {
   platform::DialogHost& dialog = platform::Dialog();
   uint32_t value = 0;
-  if (!ParseWholeField(dialog.GetControlText(IDC_COUNTRY, kNumberFieldRoom), value) || value > 255)
+  if (!ParseWholeField(dialog.GetControlText(control::kCountry, kNumberFieldRoom), value) || value > 255)
     return Refuse(kCountryError);
   record.country = uint8_t(value);
-  if (!ParseVersionField(IDC_FW_VERSION, kFwMessages, record.fwVersion)) return false;
-  if (!ParseVersionField(IDC_HW_VERSION, kHwMessages, record.hwVersion)) return false;
-  if (!ParseWholeField(dialog.GetControlText(IDC_DATE_CODE, kNumberFieldRoom), value))
+  if (!ParseVersionField(control::kFwVersion, kFwMessages, record.fwVersion)) return false;
+  if (!ParseVersionField(control::kHwVersion, kHwMessages, record.hwVersion)) return false;
+  if (!ParseWholeField(dialog.GetControlText(control::kDateCode, kNumberFieldRoom), value))
     return Refuse(kDateCodeError);
   if (value > 255) return Refuse(kDateCodeRangeError);
   record.dateCode = uint8_t(value);
-  if (!ParseWholeField(dialog.GetControlText(IDC_SERIAL_NUMBER, kNumberFieldRoom), value))
+  if (!ParseWholeField(dialog.GetControlText(control::kSerialNumber, kNumberFieldRoom), value))
     return Refuse(kSerialNumberError);
   record.serialNumber = value;
-  record.distributorName = dialog.GetControlText(IDC_DISTRIBUTOR, kNameFieldRoom);
+  record.distributorName = dialog.GetControlText(control::kDistributor, kNameFieldRoom);
   if (record.distributorName.size() > kNameFieldSize) return Refuse(kDistributorTooLong);
-  record.modelName = dialog.GetControlText(IDC_MODEL, kNameFieldRoom);
+  record.modelName = dialog.GetControlText(control::kModel, kNameFieldRoom);
   if (record.modelName.size() > kNameFieldSize) return Refuse(kModelTooLong);
   return true;
 }
@@ -119,9 +121,9 @@ void ReadIdentity() {
   if (present && IdentityRecord::IsValid(IoBuffer))
     ShowRecord(IdentityRecord::Decode(IoBuffer));
   else
-    platform::Dialog().SetControlText(IDC_STATUS, kNoDeviceInfo);
+    ShowStatus(kNoDeviceInfo);
   if (ReadPort(IoBuffer, int(kDbVersionSize)) > 0)
-    platform::Dialog().SetControlText(IDC_DB_VERSION,
+    platform::Dialog().SetControlText(control::kDbVersion,
                                       kDbVersionPrefix + FieldText(IoBuffer, kDbVersionSize));
   WaitUpdateOver();
 }

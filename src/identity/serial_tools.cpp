@@ -4,7 +4,7 @@
 
 #include "identity/parse_decimal.h"
 #include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
 
 namespace kr {
 namespace {
@@ -15,15 +15,15 @@ constexpr size_t kSerialFieldRoom = 31;
 
 void OnIncreaseSn() {
   platform::DialogHost& dialog = platform::Dialog();
-  const std::string text = dialog.GetControlText(IDC_SERIAL_NUMBER, kSerialFieldRoom);
+  const std::string text = dialog.GetControlText(control::kSerialNumber, kSerialFieldRoom);
   uint32_t serial = 0;
   if (!ParseDecimal(text.data(), text.size(), serial)) {
     dialog.ShowMessage(kSerialNumberError, "Info", platform::MessageOwner::kThisDialog);
     return;
   }
-  dialog.SetControlText(IDC_SERIAL_NUMBER, std::to_string(uint32_t(serial + 1)));  // wraps to 0
+  dialog.SetControlText(control::kSerialNumber, std::to_string(uint32_t(serial + 1)));  // wraps to 0
   // The next device's GPS test starts with an empty window.
-  dialog.SetControlText(IDC_GPS_TEXT, "");
+  dialog.SetControlText(control::kGpsText, "");
 }
 
 }  // namespace kr

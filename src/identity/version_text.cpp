@@ -1,14 +1,9 @@
 #include "identity/version_text.h"
 
 #include "identity/parse_decimal.h"
+#include "protocol/packed_version.h"
 
 namespace kr {
-namespace {
-
-constexpr uint32_t kHighestMajor = 31;
-constexpr uint32_t kHighestMinor = 7;
-
-}  // namespace
 
 VersionParse ParseVersionText(const std::string& text) {
   const size_t length = text.size();
@@ -34,7 +29,7 @@ VersionParse ParseVersionText(const std::string& text) {
   } else {
     majorParsed = false;
   }
-  if (!majorParsed || major > kHighestMajor) {
+  if (!majorParsed || major > kHighestMajorVersion) {
     result.error = VersionTextError::kMajor;
     return result;
   }
@@ -45,16 +40,12 @@ VersionParse ParseVersionText(const std::string& text) {
     result.error = VersionTextError::kMinorDigit;
     return result;
   }
-  if (minor > kHighestMinor) {
+  if (minor > kHighestMinorVersion) {
     result.error = VersionTextError::kMinorRange;
     return result;
   }
   result.packed = uint8_t(major * 8 + minor);  // characters after the minor digit are ignored
   return result;
-}
-
-std::string FormatVersionText(uint8_t packed) {
-  return std::to_string(packed >> 3) + "." + std::to_string(packed & 7);
 }
 
 }  // namespace kr

@@ -1,4 +1,4 @@
-// The packed version byte (major in bits 7-3, minor in bits 2-0) as typed and shown.
+// The packed version byte as the operator types it: major part, point, minor digit.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,5 @@ struct VersionParse {
 };
 
 VersionParse ParseVersionText(const std::string& text);
-std::string FormatVersionText(uint8_t packed);
 
 }  // namespace kr

@@ -1,8 +1,9 @@
 #include <string>
 
 #include "payload/firmware_image.h"
-#include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
+#include "protocol/packed_version.h"
+#include "protocol/status_line.h"
+#include "protocol/update_mode.h"
 
 namespace kr {
 namespace {
@@ -11,20 +12,23 @@ constexpr char kVersionPrefix[] = "New Firmware Version : V";
 constexpr char kStartUpSuffix[] = "    , Only For Kestrune";
 constexpr char kUpdateModeSuffix[] = "    , Only For Kestrune ";
 
+void ShowUpdateModeVersion() {
+  ShowFirmwareVersion(VersionOccasion::kUpdateMode);
+}
+
 }  // namespace
 
 std::string FirmwareVersionLine(uint8_t versionByte, VersionOccasion occasion) {
-  std::string line = kVersionPrefix;
-  line += std::to_string(versionByte >> 3);
-  line += '.';
-  line += std::to_string(versionByte & 7);
-  line += occasion == VersionOccasion::kStartUp ? kStartUpSuffix : kUpdateModeSuffix;
-  return line;
+  return kVersionPrefix + FormatVersionText(versionByte) +
+         (occasion == VersionOccasion::kStartUp ? kStartUpSuffix : kUpdateModeSuffix);
 }
 
 void ShowFirmwareVersion(VersionOccasion occasion) {
-  platform::Dialog().SetControlText(
-      IDC_STATUS, FirmwareVersionLine(FirmwareImage[kImageVersionOffset], occasion));
+  ShowStatus(FirmwareVersionLine(FirmwareImage[kImageVersionOffset], occasion));
+}
+
+void InstallUpdateModeNotice() {
+  SetUpdateModeNotice(ShowUpdateModeVersion);
 }
 
 }  // namespace kr

@@ -1,7 +1,8 @@
 #include "payload/gps_payload.h"
 
-#include "payload/loaded_payload.h"
-#include "payload/payload_file.h"
+#include "payload/payload_message.h"
+#include "payload/payload_xor.h"
+#include "platform/byte_file.h"
 #include "protocol/upload.h"
 
 namespace kr {
@@ -10,26 +11,21 @@ namespace {
 constexpr char kGpsFileName[] = "GPS.txt";
 constexpr char kMissingGpsFile[] = "Uncompleted GPS sample data file,please check it ... ";
 constexpr char kGpsFileTooLarge[] = "GPS sample data file over 1M bytes,please check it ... ";
-constexpr char kGpsDone[] = "GPS Sample data files update successful";
 
 }  // namespace
 
 bool LoadGpsPayload() {
   payloadSize = 0;
   payloadChecksum = 0;
-  PayloadFile file(kGpsFileName);
+  platform::ByteFile file(kGpsFileName);
   int64_t length = file.IsOpen() ? file.Length() : -1;
   if (length < 0) return ShowPayloadMessage(kMissingGpsFile);
   // The payload buffer holds 1 MiB: a longer file is refused rather than cut short.
   if (length > int64_t(kPayloadBufferSize)) return ShowPayloadMessage(kGpsFileTooLarge);
   if (!file.ReadAll(PayloadBuffer, length)) return ShowPayloadMessage(kMissingGpsFile);
   payloadSize = int32_t(length);
-  payloadChecksum = XorOf(PayloadBuffer, length, 0);
+  payloadChecksum = XorOf(PayloadBuffer, length);
   return true;
-}
-
-void OnWriteGpsSample() {
-  if (LoadGpsPayload()) UploadLoadedPayload(kUploadGps, kGpsDone);
 }
 
 }  // namespace kr

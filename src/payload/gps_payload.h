@@ -2,8 +2,7 @@
 
 namespace kr {
 
+// Reads "GPS.txt" into PayloadBuffer; false after a message.
 bool LoadGpsPayload();
-// Click on "Write GSP Sample data".
-void OnWriteGpsSample();
 
 }  // namespace kr

@@ -6,8 +6,9 @@
 #include <memory>
 #include <new>
 
-#include "payload/loaded_payload.h"
-#include "payload/payload_file.h"
+#include "payload/payload_message.h"
+#include "payload/payload_xor.h"
+#include "platform/byte_file.h"
 #include "protocol/upload.h"
 
 namespace kr {
@@ -36,7 +37,6 @@ namespace {
 
 constexpr char kMissingWaveFile[] = "Uncompleted wave files,please check it ... ";
 constexpr char kWaveTotalTooLarge[] = "Wave file total size over 1M bytes,please check it ... ";
-constexpr char kWaveDone[] = "Wave files update successful";
 
 }  // namespace
 
@@ -46,7 +46,7 @@ bool LoadVoicePayload() {
   // The running total may pass the buffer size long before the last file: keep it wide.
   int64_t total = 0;
   for (const char* name : VoiceFileTable) {
-    PayloadFile file(name);
+    platform::ByteFile file(name);
     int64_t length = file.IsOpen() ? file.Length() : -1;
     if (length < 0) return ShowPayloadMessage(kMissingWaveFile);
     total += length;
@@ -55,7 +55,7 @@ bool LoadVoicePayload() {
     // the later files are still opened, since a missing one is reported first.
     if (total > int64_t(kPayloadBufferSize)) continue;
     std::unique_ptr<uint8_t[]> contents(new (std::nothrow) uint8_t[size_t(length) + 1]);
-    if (!contents) return ShowPayloadMessage(kMemoryNotEnough);
+    if (!contents) return ShowPayloadMessage(platform::kMemoryNotEnough);
     if (!file.ReadAll(contents.get(), length)) return ShowPayloadMessage(kMissingWaveFile);
     file.Close();
     const int64_t offset = total - length;
@@ -64,10 +64,6 @@ bool LoadVoicePayload() {
   }
   if (total > int64_t(kPayloadBufferSize)) return ShowPayloadMessage(kWaveTotalTooLarge);
   return true;
-}
-
-void OnUpdateWaveFiles() {
-  if (LoadVoicePayload()) UploadLoadedPayload(kUploadVoice, kWaveDone);
 }
 
 }  // namespace kr

@@ -7,8 +7,7 @@ namespace kr {
 inline constexpr size_t kVoiceFileCount = 46;
 extern const char* const VoiceFileTable[kVoiceFileCount];
 
+// Concatenates the 46 voice files into PayloadBuffer; false after a message.
 bool LoadVoicePayload();
-// Click on "Update wave file".
-void OnUpdateWaveFiles();
 
 }  // namespace kr

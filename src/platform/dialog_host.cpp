@@ -1,7 +1,5 @@
 #include "platform/dialog_host.h"
 
-#include "platform/dialog_ids.h"
-
 namespace kr::platform {
 namespace {
 
@@ -28,10 +26,6 @@ DialogHost& Dialog() {
 
 void InstallDialogHost(DialogHost* host) {
   installedHost = host ? host : &detachedHost;
-}
-
-void ShowStatus(const std::string& text) {
-  Dialog().SetControlText(IDC_STATUS, text);
 }
 
 }  // namespace kr::platform

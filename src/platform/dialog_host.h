@@ -38,7 +38,4 @@ class DialogHost {
 DialogHost& Dialog();
 void InstallDialogHost(DialogHost* host);
 
-// Replaces the text of the status line (control 1009).
-void ShowStatus(const std::string& text);
-
 }  // namespace kr::platform

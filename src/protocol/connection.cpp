@@ -1,26 +1,9 @@
 #include "protocol/connection.h"
 
-#include "identity/identity_exchange.h"
-#include "platform/dialog_host.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
 
 namespace kr {
-namespace {
-
-constexpr char kNoDevicePort[] = "Can not get KR device com port ";
-
-}  // namespace
-
-void OnAutoOpenComPort() {
-  if (!FindDevicePort(kDeviceBaudRate)) {
-    platform::Dialog().ShowMessage(kNoDevicePort, "Info", platform::MessageOwner::kThisDialog);
-    return;
-  }
-  if (!EnterUpdateMode()) return;
-  // The connection stays open for the functions that follow.
-  ReadIdentity();
-}
 
 void EndDetectedConnection() {
   // Also runs when an earlier exchange already closed the port: the write then ends at once.

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "payload/firmware_image.h"
 #include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
 #include "protocol/io_buffer.h"
 #include "protocol/reply_reader.h"
 #include "protocol/tokens.h"
@@ -17,10 +16,13 @@ constexpr char kCannotEnterUpdateMode[] = "Device can not into update mode";
 
 // Controls that become usable once the device is in update mode.
 constexpr int kUpdateModeControls[] = {
-    IDC_COM_LIST,       IDC_LED_TEST,         IDC_BUTTON_TEST,    IDC_WRITE_SN,
-    IDC_SET_DEFAULT_SN, IDC_FIRMWARE_UPGRADE, IDC_GPS_TEST,       IDC_AD_TEST,
-    IDC_ONE_WAVE_TEST,  IDC_KERNEL_SWITCH,    IDC_VIBRATION_TEST, IDC_INCREASE_SN,
+    control::kComList,      control::kLedTest,       control::kButtonTest,
+    control::kWriteSn,      control::kSetDefaultSn,  control::kFirmwareUpgrade,
+    control::kGpsTest,      control::kAdTest,        control::kOneWaveTest,
+    control::kKernelSwitch, control::kVibrationTest, control::kIncreaseSn,
 };
+
+UpdateModeNotice updateModeNotice = nullptr;
 
 // Copies a token with its zero byte to the start of IoBuffer and writes it.
 template <size_t N>
@@ -30,6 +32,10 @@ void SendToken(const char (&text)[N]) {
 }
 
 }  // namespace
+
+void SetUpdateModeNotice(UpdateModeNotice notice) {
+  updateModeNotice = notice;
+}
 
 bool EnterUpdateMode() {
   SendToken(token::kEnter);
@@ -45,9 +51,9 @@ bool EnterUpdateMode() {
     return false;
   }
   platform::DialogHost& dialog = platform::Dialog();
-  dialog.EnableControl(IDC_AUTO_OPEN, false);
+  dialog.EnableControl(control::kAutoOpen, false);
   for (int id : kUpdateModeControls) dialog.EnableControl(id, true);
-  ShowFirmwareVersion(VersionOccasion::kUpdateMode);
+  if (updateModeNotice) updateModeNotice();
   return true;
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
 #include "protocol/frames.h"
 #include "protocol/io_buffer.h"
 #include "protocol/link_lost.h"
 #include "protocol/reply_reader.h"
+#include "protocol/status_line.h"
 #include "protocol/tokens.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
@@ -58,7 +58,7 @@ bool SendChunks() {
     std::memcpy(IoBuffer, PayloadBuffer + offset, size_t(length));
     if (WritePort(IoBuffer, length) != length) return false;
     if (length < kChunkSize) break;  // the short last chunk gets no status text
-    platform::ShowStatus(i < 2 ? std::string(kErasingText) : std::to_string(i) + kPageSuffix);
+    ShowStatus(i < 2 ? std::string(kErasingText) : std::to_string(i) + kPageSuffix);
   }
   return true;
 }
@@ -106,7 +106,7 @@ bool UploadPayload(UploadKind kind) {
     return false;
   }
   if (kind == kUploadFirmware) {
-    platform::ShowStatus(kProgrammingText);
+    ShowStatus(kProgrammingText);
     ProgrammingWait(platform::SystemClock());
     platform::Dialog().ShowMessage(kFinishText, kFinishCaption, platform::MessageOwner::kNone);
     processExit(kUpgradedExitStatus);

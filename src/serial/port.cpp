@@ -1,6 +1,5 @@
 #include "serial/port.h"
 
-#include "platform/dialog_host.h"
 
 namespace kr {
 

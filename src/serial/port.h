@@ -43,8 +43,9 @@ bool PortLost();
 
 // Opens the port chosen in the COM list (index + 1) at 115200 baud.
 bool OpenSelectedPort();
-// Scans COM0..COM256 for the device banner; sets detectedPort.
-bool FindDevicePort(uint32_t baudRate);
+// Scans COM0..COM256 for the first port whose first read holds `banner`; sets detectedPort.
+// True when found and its line settings were accepted (the port then stays open).
+bool FindDevicePort(uint32_t baudRate, const char* banner);
 
 // Forgets the port and the scan result (tests).
 void ResetSerialState();

@@ -7,6 +7,7 @@
 #include "payload/firmware_image.h"
 #include "protocol/io_buffer.h"
 #include "protocol/tokens.h"
+#include "protocol/update_mode.h"
 #include "protocol/upload.h"
 #include "serial/port.h"
 
@@ -46,6 +47,7 @@ void DeviceTest::SetUp() {
   ResetTestLog();
   ResetFirmwareImage();
   UnscrambleImage();
+  InstallUpdateModeNotice();
   platform::InstallDialogHost(&dialog);
   recordedExits = &exitStatuses;
   SetProcessExit(RecordExit);
@@ -54,6 +56,7 @@ void DeviceTest::SetUp() {
 void DeviceTest::TearDown() {
   ResetSerialState();
   SetProcessExit(nullptr);
+  SetUpdateModeNotice(nullptr);
   platform::InstallDialogHost(nullptr);
   sim.Stop();
 }

@@ -11,7 +11,8 @@
 #include "factory/self_tests.h"
 #include "factory/test_log.h"
 #include "identity/identity_exchange.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
+#include "handlers/connect.h"
 #include "protocol/connection.h"
 #include "protocol/tokens.h"
 #include "protocol/update_mode.h"
@@ -28,7 +29,7 @@ using testing::WireToken;
 
 class SelfTest : public testing::DeviceTest {
  protected:
-  std::vector<std::string> Statuses() { return dialog.textHistory[IDC_STATUS]; }
+  std::vector<std::string> Statuses() { return dialog.textHistory[control::kStatusLine]; }
 };
 
 TEST_F(SelfTest, ButtonTestReportsEachButtonAsItArrivesAndLogsTheMissingOnes) {
@@ -56,7 +57,7 @@ TEST_F(SelfTest, ButtonTestReportsEachButtonAsItArrivesAndLogsTheMissingOnes) {
     EXPECT_EQ(Statuses()[1], "Please Press Button ..... ");
     EXPECT_EQ(Statuses().back(), c.finalStatus);
     EXPECT_EQ(testLog, "before|" + c.log);
-    EXPECT_EQ(dialog.Text(IDC_TEST_LOG), testLog);
+    EXPECT_EQ(dialog.Text(control::kTestLog), testLog);
     EXPECT_FALSE(portHandle);
     const std::string expected = kEnterOnWire + Frame(0x80, 0x58) + kExitOnWire;
     EXPECT_EQ(Received(expected.size()), expected);
@@ -88,11 +89,11 @@ TEST_F(SelfTest, AdAndVibrationTestsReportTheirVerdict) {
     SCOPED_TRACE(std::string(c.option) + " " + c.verdict);
     StartDevice({c.option, c.verdict});
     ResetTestLog();
-    dialog.texts.erase(IDC_TEST_LOG);
+    dialog.texts.erase(control::kTestLog);
     c.run();
-    EXPECT_EQ(dialog.Text(IDC_STATUS), c.status);
+    EXPECT_EQ(dialog.Text(control::kStatusLine), c.status);
     EXPECT_EQ(testLog, c.log);
-    EXPECT_EQ(dialog.Text(IDC_TEST_LOG), c.log);
+    EXPECT_EQ(dialog.Text(control::kTestLog), c.log);
     const std::string expected = kEnterOnWire + c.frame + kExitOnWire;
     EXPECT_EQ(Received(expected.size()), expected);
     sim.Stop();
@@ -116,7 +117,7 @@ TEST_F(SelfTest, AButtonTokenDuringAnAdTestIsDropped) {
   });
   OnAdTest();
   script.join();
-  EXPECT_EQ(dialog.Text(IDC_STATUS), "AD Test ..... AD OK   ");
+  EXPECT_EQ(dialog.Text(control::kStatusLine), "AD Test ..... AD OK   ");
   EXPECT_EQ(testLog, "");
 }
 
@@ -189,13 +190,13 @@ TEST_F(GpsTest, JudgesWhereEachDollarSignStands) {
     ResetTestLog();
     testLog = "earlier ";
     OnGpsTest();
-    EXPECT_NE(dialog.Text(IDC_GPS_TEXT).find("GPGGA,1"), std::string::npos);
-    EXPECT_EQ(dialog.Text(IDC_GPS_TEXT).find('\0'), std::string::npos);
+    EXPECT_NE(dialog.Text(control::kGpsText).find("GPGGA,1"), std::string::npos);
+    EXPECT_EQ(dialog.Text(control::kGpsText).find('\0'), std::string::npos);
     const std::string verdict = c.error ? "GPS Error\r\n" : "";
     EXPECT_EQ(testLog, "earlier " + verdict);
-    EXPECT_EQ(dialog.Text(IDC_STATUS), "GPS Test over ..... " + verdict);
-    EXPECT_EQ(dialog.Text(IDC_GPS_ACTIVITY), "");
-    EXPECT_EQ(dialog.textHistory[IDC_GPS_ACTIVITY].front(), " Testing .............");
+    EXPECT_EQ(dialog.Text(control::kStatusLine), "GPS Test over ..... " + verdict);
+    EXPECT_EQ(dialog.Text(control::kGpsActivity), "");
+    EXPECT_EQ(dialog.textHistory[control::kGpsActivity].front(), " Testing .............");
     EXPECT_FALSE(portHandle);
     EXPECT_EQ(Received(), "") << "no exit token: the device was never in update mode";
     sim.Stop();
@@ -204,21 +205,22 @@ TEST_F(GpsTest, JudgesWhereEachDollarSignStands) {
 
 TEST_F(GpsTest, NoDataAtAllIsAnError) {
   StartDevice({"--no-banner"}, false);
-  dialog.texts[IDC_GPS_TEXT] = "old text";
+  dialog.texts[control::kGpsText] = "old text";
   OnGpsTest();
-  EXPECT_EQ(dialog.Text(IDC_GPS_TEXT), "");
+  EXPECT_EQ(dialog.Text(control::kGpsText), "");
   EXPECT_EQ(testLog, "GPS Error\r\n");
-  EXPECT_EQ(dialog.Text(IDC_TEST_LOG), "GPS Error\r\n");
-  EXPECT_EQ(dialog.Text(IDC_STATUS), "GPS Test over ..... ");
+  EXPECT_EQ(dialog.Text(control::kTestLog), "GPS Error\r\n");
+  EXPECT_EQ(dialog.Text(control::kStatusLine), "GPS Test over ..... ");
 }
 
 TEST_F(GpsTest, APortThatWillNotOpenIsReportedAndNothingElseChanges) {
   dialog.comSelection = 7;
-  dialog.texts[IDC_GPS_TEXT] = "old text";
+  dialog.texts[control::kGpsText] = "old text";
+  dialog.texts[control::kStatusLine] = "Please choose COM and open COM port";
   OnGpsTest();
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Can not Open COM8"});
-  EXPECT_EQ(dialog.Text(IDC_GPS_TEXT), "");
-  EXPECT_EQ(dialog.Text(IDC_STATUS), "Please choose COM and open COM port");
+  EXPECT_EQ(dialog.Text(control::kGpsText), "");
+  EXPECT_EQ(dialog.Text(control::kStatusLine), "Please choose COM and open COM port");
   EXPECT_EQ(testLog, "");
 }
 
@@ -236,13 +238,13 @@ TEST_F(AutoTest, RunsTheTickedTestsInTheirFixedOrderReopeningThePortForEach) {
   ASSERT_EQ(detectedPort, kDevicePort);
   dialog.comSelection = kDevicePort - 1;
   testLog = "stale";
-  Tick({IDC_SELECT_BUTTON, IDC_SELECT_AD, IDC_SELECT_LED, IDC_SELECT_ONE_WAVE});
+  Tick({control::kSelectButton, control::kSelectAd, control::kSelectLed, control::kSelectOneWave});
   OnAutoTest();
   EXPECT_TRUE(dialog.messages.empty());
   EXPECT_EQ(TestsRun(), (std::vector<std::string>{"test led", "test one-wave", "test ad sent=ok",
                                                   "test button sent=1,2,3"}));
   EXPECT_EQ(testLog, "\r\nTest Over");
-  EXPECT_EQ(dialog.Text(IDC_TEST_LOG), "\r\nTest Over");
+  EXPECT_EQ(dialog.Text(control::kTestLog), "\r\nTest Over");
   EXPECT_FALSE(portHandle);
 }
 
@@ -259,7 +261,7 @@ TEST_F(AutoTest, WithNoBoxTickedItOnlyChecksTheFirmwareVersion) {
 
 TEST_F(AutoTest, AnyOtherFirmwareVersionStopsTheRunBeforeAnyTest) {
   StartDevice({"--fw", "1.5"});
-  Tick({IDC_SELECT_LED, IDC_SELECT_BUTTON});
+  Tick({control::kSelectLed, control::kSelectButton});
   testLog = "kept";
   OnAutoTest();
   ASSERT_EQ(MessageTexts(), std::vector<std::string>{"'FW_Ver Error"});
@@ -273,7 +275,7 @@ TEST_F(AutoTest, AnyOtherFirmwareVersionStopsTheRunBeforeAnyTest) {
 TEST_F(AutoTest, OnlyGpsTickedWithNoGpsData) {
   StartDevice({"--no-banner"});
   dialog.comSelection = kDevicePort - 1;
-  Tick({IDC_SELECT_GPS});
+  Tick({control::kSelectGps});
   OnAutoTest();
   EXPECT_EQ(testLog, "GPS Error\r\nTest Over");
 }
@@ -281,8 +283,8 @@ TEST_F(AutoTest, OnlyGpsTickedWithNoGpsData) {
 TEST_F(AutoTest, TheAllVoiceTestNeverRuns) {
   StartDevice({"--no-banner"});
   dialog.comSelection = kDevicePort - 1;
-  Tick({IDC_SELECT_LED, IDC_SELECT_ONE_WAVE, IDC_SELECT_AD, IDC_SELECT_VIBRATION, IDC_SELECT_BUTTON,
-        IDC_ALL_WAVE_TEST});
+  Tick({control::kSelectLed, control::kSelectOneWave, control::kSelectAd, control::kSelectVibration, control::kSelectButton,
+        control::kAllWaveTest});
   detectedPort = kDevicePort;  // as after a scan, so the run reopens COM3
   OnAutoTest();
   for (const std::string& line : TestsRun()) EXPECT_NE(line, "test all-wave");

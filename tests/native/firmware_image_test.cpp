@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "payload/firmware_image.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
 #include "platform/recording/recording_dialog_host.h"
 
 namespace kr {
@@ -45,7 +45,7 @@ TEST(UnscramblePass, UndoesTheGeneratorsScramblePass) {
   std::vector<uint8_t> image(kImageSize);
   for (size_t i = 0; i < kImageSize; ++i) image[i] = uint8_t(i * 7 + (i >> 8));
   const std::vector<uint8_t> plain = image;
-  ScramblePass(image.data());
+  image_passes::Scramble(image.data());
   EXPECT_NE(image, plain);
   UnscramblePass(image.data());
   EXPECT_EQ(image, plain);
@@ -90,9 +90,9 @@ TEST_F(CarriedImage, ShowFirmwareVersionWritesTheStatusLineForEachOccasion) {
   UnscrambleImage();
   FirmwareImage[kImageVersionOffset] = 0x0A;
   ShowFirmwareVersion(VersionOccasion::kStartUp);
-  EXPECT_EQ(dialog.Text(IDC_STATUS), "New Firmware Version : V1.2    , Only For Kestrune");
+  EXPECT_EQ(dialog.Text(control::kStatusLine), "New Firmware Version : V1.2    , Only For Kestrune");
   ShowFirmwareVersion(VersionOccasion::kUpdateMode);
-  EXPECT_EQ(dialog.Text(IDC_STATUS), "New Firmware Version : V1.2    , Only For Kestrune ");
+  EXPECT_EQ(dialog.Text(control::kStatusLine), "New Firmware Version : V1.2    , Only For Kestrune ");
 }
 
 TEST(FirmwareVersionLine, ByVersionByteAndOccasion) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "device_fixture.h"
-#include "platform/dialog_ids.h"
-#include "protocol/flash_dump.h"
+#include "protocol/dialog_controls.h"
+#include "handlers/flash_dump.h"
 #include "protocol/link_lost.h"
 #include "protocol/tokens.h"
 #include "serial/port.h"
@@ -36,7 +36,7 @@ TEST_F(FlashDump, AWholeFlashBecomesDumpBinReplacingAnOlderFile) {
   work.Write("Dump.bin", std::string(kFlashSize + 4096, 'o'));
   StartDevice();
   OnDumpFlash();
-  EXPECT_EQ(dialog.textHistory[IDC_STATUS].back(), "Dump all flash data .....");
+  EXPECT_EQ(dialog.textHistory[control::kStatusLine].back(), "Dump all flash data .....");
   ASSERT_EQ(MessageTexts(), std::vector<std::string>{kDone});
   EXPECT_EQ(dialog.messages[0].caption, "Dump flash data");
   EXPECT_EQ(dialog.messages[0].owner, platform::MessageOwner::kThisDialog);

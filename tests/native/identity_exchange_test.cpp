@@ -9,7 +9,8 @@
 #include "identity/default_identity.h"
 #include "identity/identity_exchange.h"
 #include "identity/serial_tools.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
+#include "handlers/connect.h"
 #include "protocol/connection.h"
 #include "protocol/link_lost.h"
 #include "protocol/tokens.h"
@@ -50,8 +51,8 @@ TEST_F(Identity, WriteIdentitySendsTheRecordReadsItBackAndEndsTheExchange) {
   EXPECT_EQ(Hex(Received(expected.size())), Hex(expected));
   EXPECT_FALSE(portHandle);
   // The fields show what the device stored.
-  EXPECT_EQ(dialog.Text(IDC_SERIAL_LINE), "Serial Number : 100");
-  EXPECT_EQ(dialog.Text(IDC_FW_VERSION), "1.4");
+  EXPECT_EQ(dialog.Text(control::kSerialLine), "Serial Number : 100");
+  EXPECT_EQ(dialog.Text(control::kFwVersion), "1.4");
   EXPECT_EQ(fwVersionText, "1.4");
   EXPECT_EQ(hwMinor, 1);
 }
@@ -106,9 +107,9 @@ TEST_F(Identity, ARefusedFieldLeavesTheExchangeOpenAndTheNextClickWorks) {
   WriteIdentity();
   EXPECT_TRUE(dialog.messages.empty());
   EXPECT_FALSE(portHandle);
-  EXPECT_EQ(dialog.Text(IDC_SERIAL_NUMBER), "4294967295");
-  EXPECT_EQ(dialog.Text(IDC_DISTRIBUTOR), std::string(32, 'd'));
-  EXPECT_EQ(dialog.Text(IDC_MODEL), "");
+  EXPECT_EQ(dialog.Text(control::kSerialNumber), "4294967295");
+  EXPECT_EQ(dialog.Text(control::kDistributor), std::string(32, 'd'));
+  EXPECT_EQ(dialog.Text(control::kModel), "");
   const auto writes = Reports("identity-write");
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].substr(0, 31), "identity-write 070c0114ffffffff");
@@ -117,12 +118,12 @@ TEST_F(Identity, ARefusedFieldLeavesTheExchangeOpenAndTheNextClickWorks) {
 TEST_F(Identity, AValueWithA0xFFByteIsWrittenButReadsBackAsNoRecord) {
   StartDevice();
   FillFields({"255", "1.4", "0.1", "20", "5", "D", "M"});
-  dialog.texts[IDC_FW_VERSION] = "9.9";  // refused first, to see the fields kept below
+  dialog.texts[control::kFwVersion] = "9.9";  // refused first, to see the fields kept below
   WriteIdentity();
-  dialog.texts[IDC_FW_VERSION] = "1.4";
+  dialog.texts[control::kFwVersion] = "1.4";
   WriteIdentity();
-  EXPECT_EQ(dialog.Text(IDC_STATUS), "Non Device info ");
-  EXPECT_EQ(dialog.Text(IDC_COUNTRY), "255");  // what was typed stays
+  EXPECT_EQ(dialog.Text(control::kStatusLine), "Non Device info ");
+  EXPECT_EQ(dialog.Text(control::kCountry), "255");  // what was typed stays
   EXPECT_EQ(fwVersionText, "");
 }
 
@@ -133,18 +134,18 @@ TEST_F(Identity, AutoOpenFindsTheDeviceOnCom3AndShowsItsIdentity) {
   EXPECT_TRUE(dialog.messages.empty());
   EXPECT_EQ(detectedPort, 3);
   EXPECT_TRUE(portHandle) << "the connection stays open";
-  EXPECT_FALSE(dialog.Enabled(IDC_AUTO_OPEN));
-  EXPECT_TRUE(dialog.Enabled(IDC_FIRMWARE_UPGRADE));
-  EXPECT_EQ(dialog.Text(IDC_COUNTRY), "0");
-  EXPECT_EQ(dialog.Text(IDC_FW_VERSION), "9.3");
-  EXPECT_EQ(dialog.Text(IDC_HW_VERSION), "12.7");
-  EXPECT_EQ(dialog.Text(IDC_DATE_CODE), "20");
-  EXPECT_EQ(dialog.Text(IDC_SERIAL_NUMBER), "42");
-  EXPECT_EQ(dialog.Text(IDC_DISTRIBUTOR), "Quellmarsh Tech. Co.");
-  EXPECT_EQ(dialog.Text(IDC_MODEL), "HX-RT400 Ver001");
-  EXPECT_EQ(dialog.Text(IDC_SERIAL_LINE), "Serial Number : 42");
-  EXPECT_EQ(dialog.Text(IDC_DB_VERSION), "DB Ver :DB-2026.12");
-  EXPECT_EQ(dialog.Text(IDC_STATUS), "New Firmware Version : V2.2    , Only For Kestrune ");
+  EXPECT_FALSE(dialog.Enabled(control::kAutoOpen));
+  EXPECT_TRUE(dialog.Enabled(control::kFirmwareUpgrade));
+  EXPECT_EQ(dialog.Text(control::kCountry), "0");
+  EXPECT_EQ(dialog.Text(control::kFwVersion), "9.3");
+  EXPECT_EQ(dialog.Text(control::kHwVersion), "12.7");
+  EXPECT_EQ(dialog.Text(control::kDateCode), "20");
+  EXPECT_EQ(dialog.Text(control::kSerialNumber), "42");
+  EXPECT_EQ(dialog.Text(control::kDistributor), "Quellmarsh Tech. Co.");
+  EXPECT_EQ(dialog.Text(control::kModel), "HX-RT400 Ver001");
+  EXPECT_EQ(dialog.Text(control::kSerialLine), "Serial Number : 42");
+  EXPECT_EQ(dialog.Text(control::kDbVersion), "DB Ver :DB-2026.12");
+  EXPECT_EQ(dialog.Text(control::kStatusLine), "New Firmware Version : V2.2    , Only For Kestrune ");
   EXPECT_EQ(fwVersionText, "9.3");
   EXPECT_EQ(hwMinor, 7);
   EXPECT_EQ(Received(25), kEnterOnWire + kReadFrame);
@@ -158,27 +159,29 @@ TEST_F(Identity, AutoOpenFindsTheDeviceOnCom3AndShowsItsIdentity) {
 TEST_F(Identity, AutoOpenWithNoDeviceSaysSoAndClosingSendsNothing) {
   testing::PtyLine silent;
   coms.Link(1, silent.SlavePath());
+  dialog.enabled[control::kAutoOpen] = true;
   OnAutoOpenComPort();
   ASSERT_EQ(MessageTexts(), std::vector<std::string>{"Can not get KR device com port "});
   EXPECT_EQ(dialog.messages[0].caption, "Info");
   EXPECT_EQ(dialog.messages[0].owner, platform::MessageOwner::kThisDialog);
   EXPECT_EQ(detectedPort, 0);
   EXPECT_FALSE(portHandle);
-  EXPECT_TRUE(dialog.Enabled(IDC_AUTO_OPEN));
+  EXPECT_TRUE(dialog.Enabled(control::kAutoOpen));
   EndDetectedConnection();
   EXPECT_EQ(silent.ReadWritten(), "");
 }
 
 TEST_F(Identity, AnInvalidRecordShowsNonDeviceInfoAndKeepsTheEarlierValues) {
   StartDevice({"--record-hex", "ff0c0114" + std::string(136, '0')}, false);
-  dialog.texts[IDC_COUNTRY] = "typed";
+  dialog.texts[control::kCountry] = "typed";
+  dialog.texts[control::kSerialLine] = "Serial Number  :";
   fwVersionText = "1.4";
   hwMinor = 5;
   OnAutoOpenComPort();
-  EXPECT_EQ(dialog.Text(IDC_STATUS), "Non Device info ");
-  EXPECT_EQ(dialog.Text(IDC_COUNTRY), "typed");
-  EXPECT_EQ(dialog.Text(IDC_SERIAL_LINE), "Serial Number  :");
-  EXPECT_EQ(dialog.Text(IDC_DB_VERSION), "DB Ver :DB20261101");
+  EXPECT_EQ(dialog.Text(control::kStatusLine), "Non Device info ");
+  EXPECT_EQ(dialog.Text(control::kCountry), "typed");
+  EXPECT_EQ(dialog.Text(control::kSerialLine), "Serial Number  :");
+  EXPECT_EQ(dialog.Text(control::kDbVersion), "DB Ver :DB20261101");
   EXPECT_EQ(fwVersionText, "1.4");
   EXPECT_EQ(hwMinor, 5);
   EXPECT_TRUE(portHandle);
@@ -260,15 +263,15 @@ TEST_F(DefaultSn, IncreaseSnAddsOneAndClearsTheGpsWindow) {
                         {"x1", nullptr}, {"", nullptr},       {"99999999999", nullptr}};
   for (const Case& c : cases) {
     dialog.messages.clear();
-    dialog.texts[IDC_SERIAL_NUMBER] = c.serial;
-    dialog.texts[IDC_GPS_TEXT] = "$GPGGA";
+    dialog.texts[control::kSerialNumber] = c.serial;
+    dialog.texts[control::kGpsText] = "$GPGGA";
     OnIncreaseSn();
     if (c.after) {
-      EXPECT_EQ(dialog.Text(IDC_SERIAL_NUMBER), c.after);
-      EXPECT_EQ(dialog.Text(IDC_GPS_TEXT), "");
+      EXPECT_EQ(dialog.Text(control::kSerialNumber), c.after);
+      EXPECT_EQ(dialog.Text(control::kGpsText), "");
       EXPECT_TRUE(dialog.messages.empty());
     } else {
-      EXPECT_EQ(dialog.Text(IDC_SERIAL_NUMBER), c.serial);
+      EXPECT_EQ(dialog.Text(control::kSerialNumber), c.serial);
       EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'nSerial Number' error, Try again"});
     }
   }

@@ -9,6 +9,7 @@
 #include "identity/identity_record.h"
 #include "identity/parse_decimal.h"
 #include "identity/version_text.h"
+#include "protocol/packed_version.h"
 
 namespace kr {
 namespace {

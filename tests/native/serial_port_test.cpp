@@ -186,7 +186,7 @@ TEST_F(PortScan, FindsTheDeviceOnCom3AmongSilentAndChattyPorts) {
   chatty.Repeat("$GPGGA,other text on this line\r\n", milliseconds(60));
   line.Repeat(kBanner, milliseconds(100));
 
-  EXPECT_TRUE(FindDevicePort(kDeviceBaudRate));
+  EXPECT_TRUE(FindDevicePort(kDeviceBaudRate, token::kDeviceBanner));
   EXPECT_EQ(detectedPort, 3);
   EXPECT_TRUE(portHandle);
   EXPECT_TRUE(line.SlaveHeld());
@@ -211,7 +211,7 @@ TEST_F(PortScan, JudgesTheBannerByWhereItFallsInTheOneRead) {
     ComFolder folder;
     folder.Link(5, device.SlavePath());
     device.Repeat(c.sent, milliseconds(100));
-    EXPECT_EQ(FindDevicePort(kDeviceBaudRate), c.found) << c.sent;
+    EXPECT_EQ(FindDevicePort(kDeviceBaudRate, token::kDeviceBanner), c.found) << c.sent;
     EXPECT_EQ(detectedPort, c.found ? 5 : 0) << c.sent;
     EXPECT_EQ(bool(portHandle), c.found) << c.sent;
     EXPECT_EQ(device.SlaveHeld(), c.found) << c.sent;
@@ -222,7 +222,7 @@ TEST_F(PortScan, JudgesTheBannerByWhereItFallsInTheOneRead) {
 TEST_F(PortScan, NoDeviceLeavesNothingOpenAndDetectedPortZero) {
   coms.Link(1, line.SlavePath());
   detectedPort = 9;
-  EXPECT_FALSE(FindDevicePort(kDeviceBaudRate));
+  EXPECT_FALSE(FindDevicePort(kDeviceBaudRate, token::kDeviceBanner));
   EXPECT_EQ(detectedPort, 0);
   EXPECT_FALSE(portHandle);
   EXPECT_FALSE(line.SlaveHeld());

@@ -21,8 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "protocol/command_codes.h"
-#include "protocol/tokens.h"
 #include "sim_process.h"
 
 namespace kr {
@@ -33,20 +31,42 @@ using Clock = std::chrono::steady_clock;
 using testing::SimLaunch;
 using testing::SimProcess;
 
-// A token as it travels: its characters and the zero byte.
-std::string Wire(const char* text) {
-  return std::string(text, std::char_traits<char>::length(text) + 1);
-}
+// The device's side of the line, written out byte for byte here rather than taken from the
+// utility's sources: a token edited by mistake on one side must fail these tests.
+const std::string kBanner = "Quellmarsh Tech. Co. HX-RT410\r\n";  // no zero byte on the line
+const std::string kEnter("E'M Sqkfvl Kxlatb\0", 18);
+const std::string kExit("XW LM-Ljqs\0", 11);
+const std::string kAnswer("QV GPS+BT\0", 10);
+const std::string kOver("QV Update Over\0", 15);
+const std::string kChecksumOk("Checksum    OK\0", 15);
+const std::string kChecksumError("Checksum Error\0", 15);
+const std::string kButton1Ok("Button1     OK\0", 15);
+const std::string kButton2Ok("Button2     OK\0", 15);
+const std::string kButton3Ok("Button3     OK\0", 15);
+const std::string kAdOk("AD  test    OK\0", 15);
+const std::string kAdError("AD  test error\0", 15);
+const std::string kVibrationOk("Vibration   OK\0", 15);
+const std::string kVibrationError("Vibration   Er\0", 15);
 
-const std::string kBanner = token::kDeviceBanner;  // no zero byte on the line
-const std::string kEnter = Wire(token::kEnter);
-const std::string kExit = Wire(token::kExit);
-const std::string kAnswer = Wire(token::kUpdateModeAnswer);
-const std::string kOver = Wire(token::kUpdateOver);
-const std::string kChecksumOk = Wire(token::kChecksumOk);
-const std::string kChecksumError = Wire(token::kChecksumError);
+// The two code bytes of each command frame.
+struct Code {
+  uint8_t first;
+  uint8_t second;
+};
+constexpr Code kVoiceHeader{0x55, 0xAA};
+constexpr Code kGpsHeader{0x58, 0xAD};
+constexpr Code kFirmwareHeader{0x5D, 0xB2};
+constexpr Code kReadIdentity{0x5B, 0xB0};
+constexpr Code kWriteIdentity{0x5C, 0xB1};
+constexpr Code kDumpFlash{0x5E, 0xB3};
+constexpr Code kLedTest{0x78, 0x56};
+constexpr Code kAllWaveTest{0x79, 0x57};
+constexpr Code kOneWaveTest{0x82, 0x5A};
+constexpr Code kButtonTest{0x80, 0x58};
+constexpr Code kAdTest{0x81, 0x59};
+constexpr Code kVibrationTest{0x83, 0x5B};
 
-std::string Frame(cmd::CommandCode code, uint32_t argument, uint8_t trailer = 0) {
+std::string Frame(Code code, uint32_t argument, uint8_t trailer = 0) {
   std::string frame{char(code.first), char(code.second)};
   for (int i = 0; i < 4; ++i) frame += char(argument >> (8 * i));
   frame += char(trailer);
@@ -356,118 +376,118 @@ std::vector<FrameCase> FrameCases() {
                                    std::string(1, '\0') + std::string(31, '\xFF');
   std::string flashFile = Payload(900, 5);
   return {
-      {"led", {}, Frame(cmd::kLedTest, 0), "", kOver, "test led"},
-      {"all-wave", {}, Frame(cmd::kAllWaveTest, 0), "", kOver, "test all-wave"},
-      {"one-wave", {}, Frame(cmd::kOneWaveTest, 0), "", kOver, "test one-wave"},
+      {"led", {}, Frame(kLedTest, 0), "", kOver, "test led"},
+      {"all-wave", {}, Frame(kAllWaveTest, 0), "", kOver, "test all-wave"},
+      {"one-wave", {}, Frame(kOneWaveTest, 0), "", kOver, "test one-wave"},
       {"buttons-default",
        {},
-       Frame(cmd::kButtonTest, 0),
+       Frame(kButtonTest, 0),
        "",
-       Wire(token::kButton1Ok) + Wire(token::kButton2Ok) + Wire(token::kButton3Ok) + kOver,
+       kButton1Ok + kButton2Ok + kButton3Ok + kOver,
        "test button sent=1,2,3"},
       {"buttons-3-1",
        {"--buttons", "3,1"},
-       Frame(cmd::kButtonTest, 0),
+       Frame(kButtonTest, 0),
        "",
-       Wire(token::kButton3Ok) + Wire(token::kButton1Ok) + kOver,
+       kButton3Ok + kButton1Ok + kOver,
        "test button sent=3,1"},
       {"buttons-none",
        {"--buttons", ""},
-       Frame(cmd::kButtonTest, 0),
+       Frame(kButtonTest, 0),
        "",
        kOver,
        "test button sent=none"},
-      {"ad-ok", {}, Frame(cmd::kAdTest, 0), "", Wire(token::kAdOk) + kOver, "test ad sent=ok"},
+      {"ad-ok", {}, Frame(kAdTest, 0), "", kAdOk + kOver, "test ad sent=ok"},
       {"ad-error",
        {"--ad", "error"},
-       Frame(cmd::kAdTest, 0),
+       Frame(kAdTest, 0),
        "",
-       Wire(token::kAdError) + kOver,
+       kAdError + kOver,
        "test ad sent=error"},
-      {"ad-none", {"--ad", "none"}, Frame(cmd::kAdTest, 0), "", kOver, "test ad sent=none"},
+      {"ad-none", {"--ad", "none"}, Frame(kAdTest, 0), "", kOver, "test ad sent=none"},
       {"vibration-ok",
        {},
-       Frame(cmd::kVibrationTest, 0),
+       Frame(kVibrationTest, 0),
        "",
-       Wire(token::kVibrationOk) + kOver,
+       kVibrationOk + kOver,
        "test vibration sent=ok"},
       {"vibration-error",
        {"--vibration", "error"},
-       Frame(cmd::kVibrationTest, 0),
+       Frame(kVibrationTest, 0),
        "",
-       Wire(token::kVibrationError) + kOver,
+       kVibrationError + kOver,
        "test vibration sent=error"},
       {"vibration-none",
        {"--vibration", "none"},
-       Frame(cmd::kVibrationTest, 0),
+       Frame(kVibrationTest, 0),
        "",
        kOver,
        "test vibration sent=none"},
       {"identity-default",
        {},
-       Frame(cmd::kReadIdentity, 0),
+       Frame(kReadIdentity, 0),
        "",
        kDefaultRecord + kDefaultDb + kOver,
        "identity-read " + Hex(kDefaultRecord, false)},
       {"identity-fields",
        {"--country", "7", "--fw", "12.7", "--hw", "31.7", "--date", "0", "--serial", "4294967295",
         "--distributor", wide, "--model", "", "--db-version", "DB-0123456789ABC"},
-       Frame(cmd::kReadIdentity, 0),
+       Frame(kReadIdentity, 0),
        "",
        customRecord + "DB-0123456789ABC" + kOver,
        "identity-read " + Hex(customRecord, false)},
       {"identity-raw",
        {"--record-hex", Hex(customRecord, true)},
-       Frame(cmd::kReadIdentity, 0),
+       Frame(kReadIdentity, 0),
        "",
        customRecord + kDefaultDb + kOver,
        "identity-read " + Hex(customRecord, false)},
       {"identity-none",
        {"--no-record"},
-       Frame(cmd::kReadIdentity, 0),
+       Frame(kReadIdentity, 0),
        "",
        kOver,
        "identity-read none"},
       {"voice-upload",
        {},
-       Frame(cmd::kVoiceHeader, 3, 0x60),
+       Frame(kVoiceHeader, 3, 0x60),
        "abc",
        kChecksumOk + kOver,
        "upload kind=1 size=3 xor=60 trailer=60 verdict=ok"},
       {"gps-upload-bad-checksum",
        {},
-       Frame(cmd::kGpsHeader, uint32_t(gps.size()), gpsWrong),
+       Frame(kGpsHeader, uint32_t(gps.size()), gpsWrong),
        gps,
        kChecksumError + kOver,
        "upload kind=2 size=12 xor=" + Hex(std::string(1, char(gpsXor)), false) +
            " trailer=" + Hex(std::string(1, char(gpsWrong)), false) + " verdict=error"},
       {"firmware-checksum-up-to-ff7f",
        {},
-       Frame(cmd::kFirmwareHeader, 65536, checked),
+       Frame(kFirmwareHeader, 65536, checked),
        firmware,
        kChecksumOk + kOver,
        "upload kind=3 size=65536 xor=" + Hex(std::string(1, char(checked)), false) + " trailer="},
       {"firmware-checksum-over-all-bytes",
        {},
-       Frame(cmd::kFirmwareHeader, 65536, whole),
+       Frame(kFirmwareHeader, 65536, whole),
        firmware,
        kChecksumError + kOver,
        "upload kind=3 size=65536 xor=" + Hex(std::string(1, char(checked)), false) + " trailer="},
       {"upload-forced-error-then-ok",
        {"--checksum", "error-then-ok"},
-       Frame(cmd::kVoiceHeader, 3, 0x60),
+       Frame(kVoiceHeader, 3, 0x60),
        "abc",
        kChecksumError + kChecksumOk + kOver,
        "upload kind=1 size=3 xor=60 trailer=60 verdict=error-then-ok"},
       {"empty-upload",
        {},
-       Frame(cmd::kVoiceHeader, 0, 0),
+       Frame(kVoiceHeader, 0, 0),
        "",
        kChecksumOk + kOver,
        "upload kind=1 size=0 xor=00 trailer=00 verdict=ok"},
       {"dump-file-padded",
        {"--flash", "FLASH", "--flash-size", "1000"},
-       Frame(cmd::kDumpFlash, 0),
+       Frame(kDumpFlash, 0),
        "",
        flashFile + std::string(100, '\xFF') + kOver,
        "dump blocks=16 bytes=1000"},
@@ -511,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(AllFrames, SimFrame, ::testing::ValuesIn(FrameCases()),
 TEST_F(Sim, TheDefaultFlashDumpsFourMebibytesThatDifferFromBlockToBlock) {
   LAUNCH({});
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
-  port->Write(Frame(cmd::kDumpFlash, 0));
+  port->Write(Frame(kDumpFlash, 0));
   const size_t size = 65536 * 64;
   const std::string dump = port->ReadCount(size + kOver.size(), milliseconds(60000));
   ASSERT_EQ(dump.size(), size + kOver.size());
@@ -524,11 +544,11 @@ TEST_F(Sim, TheDefaultFlashDumpsFourMebibytesThatDifferFromBlockToBlock) {
 TEST_F(Sim, RepliesOfASequenceArriveAsSeparateWrites) {
   LAUNCH({});
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
-  port->Write(Frame(cmd::kButtonTest, 0));
+  port->Write(Frame(kButtonTest, 0));
   const std::vector<std::string> bursts = port->ReadBursts(milliseconds(700));
-  EXPECT_EQ(bursts, (std::vector<std::string>{Wire(token::kButton1Ok), Wire(token::kButton2Ok),
-                                              Wire(token::kButton3Ok), kOver}));
-  port->Write(Frame(cmd::kReadIdentity, 0));
+  EXPECT_EQ(bursts, (std::vector<std::string>{kButton1Ok, kButton2Ok,
+                                              kButton3Ok, kOver}));
+  port->Write(Frame(kReadIdentity, 0));
   EXPECT_EQ(port->ReadBursts(milliseconds(500)),
             (std::vector<std::string>{kDefaultRecord, kDefaultDb, kOver}));
 }
@@ -540,11 +560,11 @@ TEST_F(Sim, AWrittenIdentityIsWhatTheNextReadReturns) {
                              std::string(32, 'D') + "Model" + std::string(1, '\0') +
                              std::string(26, '\xFF');
   ASSERT_EQ(record.size(), 72u);
-  port->Write(Frame(cmd::kWriteIdentity, 72) + record);
+  port->Write(Frame(kWriteIdentity, 72) + record);
   ExpectReply(kOver);
   EXPECT_EQ(sim.WaitForReport("identity-write", milliseconds(100)),
             "identity-write " + Hex(record, false));
-  port->Write(Frame(cmd::kReadIdentity, 0));
+  port->Write(Frame(kReadIdentity, 0));
   ExpectReply(record + kDefaultDb + kOver);
 }
 
@@ -552,10 +572,10 @@ TEST_F(Sim, FramesAreFoundByTheirFirstTwoBytesAfterStrayBytes) {
   LAUNCH({});
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
   // 'X' starts both the exit token and the GPS header; 'X','Z' is neither.
-  port->Write(std::string("\x01XZ", 3) + Frame(cmd::kLedTest, 0));
+  port->Write(std::string("\x01XZ", 3) + Frame(kLedTest, 0));
   ExpectReply(kOver);
   EXPECT_EQ(sim.WaitForReport("unknown", milliseconds(100)), "unknown n=3 01 58 5a");
-  port->Write(Frame(cmd::kGpsHeader, 1, 'X') + "X");
+  port->Write(Frame(kGpsHeader, 1, 'X') + "X");
   ExpectReply(kChecksumOk + kOver);
 }
 
@@ -564,8 +584,8 @@ TEST_F(Sim, FramesAreFoundByTheirFirstTwoBytesAfterStrayBytes) {
 TEST_F(Sim, NoCompletionWithholdsOnlyTheCompletionToken) {
   LAUNCH({"--no-completion", "--ad", "error"});
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
-  port->Write(Frame(cmd::kAdTest, 0));
-  EXPECT_EQ(port->ReadFor(milliseconds(600)), Wire(token::kAdError));
+  port->Write(Frame(kAdTest, 0));
+  EXPECT_EQ(port->ReadFor(milliseconds(600)), kAdError);
   EXPECT_FALSE(sim.WaitForReport("send over suppressed", milliseconds(100)).empty());
 }
 
@@ -575,7 +595,7 @@ TEST_F(Sim, SplitTokensArriveInTwoWrites) {
   port->Write(kEnter);
   EXPECT_EQ(port->ReadBursts(milliseconds(300)),
             (std::vector<std::string>{kAnswer.substr(0, 5), kAnswer.substr(5)}));
-  port->Write(Frame(cmd::kLedTest, 0));
+  port->Write(Frame(kLedTest, 0));
   EXPECT_EQ(port->ReadBursts(milliseconds(500)),
             (std::vector<std::string>{kOver.substr(0, 7), kOver.substr(7)}));
 }
@@ -586,7 +606,7 @@ TEST_F(Sim, GarbageComesAsAWriteOfItsOwnBeforeEveryToken) {
   const std::vector<std::string> enter = port->ReadBursts(milliseconds(300));
   ASSERT_EQ(enter.size(), 2u);
   EXPECT_EQ(enter[1], kAnswer);
-  port->Write(Frame(cmd::kVoiceHeader, 1, 'a') + "a");
+  port->Write(Frame(kVoiceHeader, 1, 'a') + "a");
   const std::vector<std::string> reply = port->ReadBursts(milliseconds(600));
   ASSERT_EQ(reply.size(), 4u);
   EXPECT_EQ(reply[0], enter[0]);
@@ -599,7 +619,7 @@ TEST_F(Sim, GarbageComesAsAWriteOfItsOwnBeforeEveryToken) {
 TEST_F(Sim, DumpPauseEndsTheUtilitysBlockReadShort) {
   LAUNCH({"--flash-size", "256", "--dump-pause-after", "10"});
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
-  port->Write(Frame(cmd::kDumpFlash, 0));
+  port->Write(Frame(kDumpFlash, 0));
   const std::vector<std::string> bursts = port->ReadBursts(milliseconds(600));
   ASSERT_EQ(bursts.size(), 3u);
   EXPECT_EQ(bursts[0].size(), 10u);
@@ -610,7 +630,7 @@ TEST_F(Sim, DumpPauseEndsTheUtilitysBlockReadShort) {
 TEST_F(Sim, HangUpInAnUploadDropsTheLineAndEndsWithStatusThree) {
   LAUNCH({"--hangup-after", "100"});
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
-  port->Write(Frame(cmd::kFirmwareHeader, 1000, 0));
+  port->Write(Frame(kFirmwareHeader, 1000, 0));
   port->Write(Payload(1000, 9));
   EXPECT_EQ(sim.WaitExit(milliseconds(2000)), 3);
   EXPECT_TRUE(port->LineDown());
@@ -621,7 +641,7 @@ TEST_F(Sim, HangUpInAnUploadDropsTheLineAndEndsWithStatusThree) {
 TEST_F(Sim, HangUpInADumpComesAfterTheChosenByteCount) {
   LAUNCH({"--hangup-after", "640", "--flash-size", "4096"});
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
-  port->Write(Frame(cmd::kDumpFlash, 0));
+  port->Write(Frame(kDumpFlash, 0));
   EXPECT_EQ(port->ReadCount(4096, milliseconds(1500)).size(), 640u);
   EXPECT_EQ(sim.WaitExit(milliseconds(2000)), 3);
   EXPECT_TRUE(port->LineDown());
@@ -632,14 +652,14 @@ TEST_F(Sim, BaudPaceHoldsTransfersToTheLineRate) {
   LAUNCH({"--baud-pace", "--flash-size", "5760", "--no-banner"});
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode(false));
   const auto dumpStart = Clock::now();
-  port->Write(Frame(cmd::kDumpFlash, 0));
+  port->Write(Frame(kDumpFlash, 0));
   ASSERT_EQ(port->ReadCount(5760, milliseconds(3000)).size(), 5760u);
   EXPECT_GE(Clock::now() - dumpStart, milliseconds(480));
   ExpectReply(kOver);
 
   const std::string payload = Payload(5760, 4);
   const auto uploadStart = Clock::now();
-  port->Write(Frame(cmd::kVoiceHeader, 5760, Xor(payload, payload.size())) + payload);
+  port->Write(Frame(kVoiceHeader, 5760, Xor(payload, payload.size())) + payload);
   ASSERT_EQ(port->ReadCount(kChecksumOk.size(), milliseconds(3000)), kChecksumOk);
   EXPECT_GE(Clock::now() - uploadStart, milliseconds(480));
 }
@@ -653,7 +673,7 @@ TEST_F(Sim, ExitAfterUploadEndsAtTheExitTokenThatFollowsAnUpload) {
   port->ReadBurst(milliseconds(500));  // the idle banner is back
   EXPECT_TRUE(sim.Running()) << "no upload yet";
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
-  port->Write(Frame(cmd::kVoiceHeader, 1, 'a') + "a");
+  port->Write(Frame(kVoiceHeader, 1, 'a') + "a");
   ExpectReply(kChecksumOk + kOver);
   port->Write(kExit);
   EXPECT_EQ(sim.WaitExit(milliseconds(2000)), 0);
@@ -666,9 +686,9 @@ TEST_F(Sim, SaveUploadKeepsThePayloadOfTheLastUpload) {
   LAUNCH({"--save-upload", saved});
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
   const std::string firmware = Payload(70000, 8);
-  port->Write(Frame(cmd::kVoiceHeader, 3, 0x60) + "abc");
+  port->Write(Frame(kVoiceHeader, 3, 0x60) + "abc");
   ExpectReply(kChecksumOk + kOver);
-  port->Write(Frame(cmd::kFirmwareHeader, 70000, Xor(firmware, 0xFF80)) + firmware);
+  port->Write(Frame(kFirmwareHeader, 70000, Xor(firmware, 0xFF80)) + firmware);
   ExpectReply(kChecksumOk + kOver);
   std::ifstream file(saved, std::ios::binary);
   const std::string contents((std::istreambuf_iterator<char>(file)),

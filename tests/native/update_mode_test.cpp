@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "device_fixture.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
 #include "protocol/frames.h"
 #include "protocol/io_buffer.h"
 #include "protocol/link_lost.h"
@@ -112,15 +112,15 @@ class UpdateMode : public testing::DeviceTest {};
 
 TEST_F(UpdateMode, TheRightAnswerEnablesTheUpdateControlsAndShowsTheVersionLine) {
   StartDevice();
-  dialog.enabled[IDC_ALL_WAVE_TEST] = true;  // left as it was
+  dialog.enabled[control::kAllWaveTest] = true;  // left as it was
   EXPECT_TRUE(EnterUpdateMode());
   EXPECT_TRUE(dialog.messages.empty());
-  EXPECT_FALSE(dialog.Enabled(IDC_AUTO_OPEN));
+  EXPECT_FALSE(dialog.Enabled(control::kAutoOpen));
   for (int id : kEnabledByUpdateMode) EXPECT_TRUE(dialog.Enabled(id)) << id;
-  EXPECT_TRUE(dialog.Enabled(IDC_ALL_WAVE_TEST));
+  EXPECT_TRUE(dialog.Enabled(control::kAllWaveTest));
   for (int id : {1, 1005, 1006, 1013, 1042, 1043, 1044, 1049})
     EXPECT_FALSE(dialog.Enabled(id)) << id;
-  EXPECT_EQ(dialog.Text(IDC_STATUS), "New Firmware Version : V2.2    , Only For Kestrune ");
+  EXPECT_EQ(dialog.Text(control::kStatusLine), "New Firmware Version : V2.2    , Only For Kestrune ");
   EXPECT_TRUE(portHandle);
   EXPECT_EQ(Received(18), WireToken(token::kEnter));
   EXPECT_EQ(WireToken(token::kEnter).size(), 18u);
@@ -131,6 +131,7 @@ TEST_F(UpdateMode, AWrongOrMissingAnswerIsReportedThenTheExitTokenSentAndThePort
     SCOPED_TRACE(answer);
     StartDevice({"--answer", answer});
     dialog.messages.clear();
+    dialog.enabled[control::kAutoOpen] = true;
     std::string receivedAtMessage;
     bool openAtMessage = false;
     dialog.onMessage = [&](const platform::RecordedMessage&) {
@@ -146,7 +147,7 @@ TEST_F(UpdateMode, AWrongOrMissingAnswerIsReportedThenTheExitTokenSentAndThePort
     EXPECT_TRUE(openAtMessage);
     EXPECT_FALSE(portHandle);
     EXPECT_EQ(Received(29), WireToken(token::kEnter) + WireToken(token::kExit));
-    EXPECT_TRUE(dialog.Enabled(IDC_AUTO_OPEN));
+    EXPECT_TRUE(dialog.Enabled(control::kAutoOpen));
     dialog.onMessage = nullptr;
     sim.Stop();
   }

@@ -10,10 +10,12 @@
 #include "device_fixture.h"
 #include "identity/identity_exchange.h"
 #include "payload/firmware_image.h"
-#include "payload/firmware_upgrade.h"
+#include "handlers/firmware_upgrade.h"
+#include "handlers/payload_uploads.h"
+#include "payload/firmware_payload.h"
 #include "payload/gps_payload.h"
 #include "payload/voice_payload.h"
-#include "platform/dialog_ids.h"
+#include "protocol/dialog_controls.h"
 #include "protocol/link_lost.h"
 #include "protocol/tokens.h"
 #include "protocol/update_mode.h"
@@ -46,7 +48,7 @@ class Upload : public testing::DeviceTest {
   std::string AfterEnter(size_t count) {
     return Received(kEnterOnWire.size() + count).substr(kEnterOnWire.size());
   }
-  std::vector<std::string> StatusTexts() { return dialog.textHistory[IDC_STATUS]; }
+  std::vector<std::string> StatusTexts() { return dialog.textHistory[control::kStatusLine]; }
 };
 
 TEST_F(Upload, ThePayloadGoesOutInSixtyFourByteChunksWithAStatusTextAfterEachFullOne) {
@@ -89,13 +91,13 @@ TEST_F(Upload, AnAcceptedFirmwareIsFollowedByTheProgrammingWaitTheFinishMessageA
   std::string statusAtMessage;
   dialog.onMessage = [&](const platform::RecordedMessage&) {
     closedAtMessage = !portHandle;
-    statusAtMessage = dialog.Text(IDC_STATUS);
+    statusAtMessage = dialog.Text(control::kStatusLine);
   };
   const auto start = std::chrono::steady_clock::now();
   OnFirmwareUpgrade();
   const auto waited = std::chrono::steady_clock::now() - start;
 
-  EXPECT_EQ(dialog.Text(IDC_PAYLOAD_SIZE), "65536");
+  EXPECT_EQ(dialog.Text(control::kPayloadSize), "65536");
   EXPECT_EQ(payloadSize, 65536);
   for (size_t i = 0xFFF0; i < 0x10000; ++i) ASSERT_EQ(PayloadBuffer[i], 0) << i;
   uint8_t xorToFF7F = 0;
@@ -202,7 +204,7 @@ TEST_F(Upload, FamilyAndImageChecksDecideBeforeAnythingIsSent) {
       // Past the checks the upload begins; with no connection it says so at once.
       OnFirmwareUpgrade();
       EXPECT_EQ(MessageTexts(), std::vector<std::string>{kConnectionLostText});
-      EXPECT_EQ(dialog.Text(IDC_PAYLOAD_SIZE), "65536");
+      EXPECT_EQ(dialog.Text(control::kPayloadSize), "65536");
     }
   }
 }
@@ -215,8 +217,8 @@ TEST_F(Upload, UpdateWaveFilesSendsExactlyOneMebibyteAndRefusesOneByteMore) {
   }
   Connect();
   OnUpdateWaveFiles();
-  EXPECT_EQ(dialog.Text(IDC_PAYLOAD_SIZE), "1048576");
-  EXPECT_EQ(dialog.Text(IDC_STATUS), "Wave files update successful");
+  EXPECT_EQ(dialog.Text(control::kPayloadSize), "1048576");
+  EXPECT_EQ(dialog.Text(control::kStatusLine), "Wave files update successful");
   EXPECT_TRUE(dialog.messages.empty());
   const std::string expected =
       std::string("\x55\xaa\x00\x00\x10\x00", 6) + char(payloadChecksum) + Payload() + kExitOnWire;
@@ -227,11 +229,11 @@ TEST_F(Upload, UpdateWaveFilesSendsExactlyOneMebibyteAndRefusesOneByteMore) {
   work.Write(VoiceFileTable[45], std::string(1048576 - share * 45 + 1, 'x'));
   sim.Stop();
   Connect();
-  dialog.texts[IDC_PAYLOAD_SIZE] = "";
+  dialog.texts[control::kPayloadSize] = "";
   OnUpdateWaveFiles();
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"Wave file total size over 1M bytes,please check it ... "});
-  EXPECT_EQ(dialog.Text(IDC_PAYLOAD_SIZE), "");
+  EXPECT_EQ(dialog.Text(control::kPayloadSize), "");
   EXPECT_EQ(Received(), kEnterOnWire);
   EXPECT_TRUE(portHandle);
 }
@@ -249,8 +251,8 @@ TEST_F(Upload, WriteGpsSampleSendsTheFileAsItIs) {
     work.Write("GPS.txt", c.contents);
     Connect();
     OnWriteGpsSample();
-    EXPECT_EQ(dialog.Text(IDC_PAYLOAD_SIZE), std::to_string(c.contents.size()));
-    EXPECT_EQ(dialog.Text(IDC_STATUS), "GPS Sample data files update successful");
+    EXPECT_EQ(dialog.Text(control::kPayloadSize), std::to_string(c.contents.size()));
+    EXPECT_EQ(dialog.Text(control::kStatusLine), "GPS Sample data files update successful");
     ASSERT_EQ(Reports("upload ").size(), 1u);
     EXPECT_EQ(Reports("upload ")[0].substr(0, std::strlen(c.report)), c.report);
     sim.Stop();
@@ -272,7 +274,7 @@ TEST_F(Upload, AnUploadWithoutAConnectionSaysSoAndClaimsNothing) {
   work.Write("GPS.txt", "abc");
   OnWriteGpsSample();
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{kConnectionLostText});
-  EXPECT_NE(dialog.Text(IDC_STATUS), "GPS Sample data files update successful");
+  EXPECT_NE(dialog.Text(control::kStatusLine), "GPS Sample data files update successful");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "app/about_dlg.h"
 #include "main_dialog_fixture.h"
 #include "modal_watcher.h"
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 
 namespace kr::test {
 namespace {

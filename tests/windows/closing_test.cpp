@@ -6,7 +6,7 @@
 #include "app/upgrade_dlg.h"
 #include "main_dialog_fixture.h"
 #include "payload/firmware_image.h"
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 #include "serial/port.h"
 
 namespace kr::test {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "main_dialog_fixture.h"
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 
 namespace kr::test {
 namespace {

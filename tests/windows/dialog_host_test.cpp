@@ -3,7 +3,7 @@
 #include "app/win32_dialog_host.h"
 #include "main_dialog_fixture.h"
 #include "modal_watcher.h"
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 
 namespace kr::test {
 namespace {
@@ -12,7 +12,7 @@ using platform::MessageOwner;
 
 class DialogHostTest : public MainDialogTest {
  protected:
-  platform::DialogHost& host = platform::Win32DialogHost();
+  platform::DialogHost& host = Win32DialogHost();
 };
 
 TEST_F(DialogHostTest, FindsTheDialogByTitleOnlyWhileItExists) {

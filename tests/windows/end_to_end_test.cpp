@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "payload/firmware_image.h"
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 #include "protocol/tokens.h"
 #include "utility_process.h"
 #include "wine_sim.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 #include "window_query.h"
 
 namespace kr::test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 
 namespace kr::test {
 namespace {

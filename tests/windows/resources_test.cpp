@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 
 namespace kr::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "main_dialog_fixture.h"
 #include "modal_watcher.h"
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 #include "screen_capture.h"
 
 namespace kr::test {

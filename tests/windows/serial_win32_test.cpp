@@ -160,7 +160,7 @@ TEST_F(Win32Serial, TheScanFindsTheDeviceOnCom3AmongOtherPortsAndLeavesItOpen) {
   ASSERT_NO_FATAL_FAILURE(Start(silent, 2, kSilent));
   ASSERT_NO_FATAL_FAILURE(Start(device, 3, {}));
 
-  EXPECT_TRUE(FindDevicePort(kDeviceBaudRate));
+  EXPECT_TRUE(FindDevicePort(kDeviceBaudRate, token::kDeviceBanner));
   EXPECT_EQ(detectedPort, 3);
   ASSERT_TRUE(portHandle);
 
@@ -187,7 +187,7 @@ TEST_F(Win32Serial, WithoutTheDeviceTheScanEndsWithNothingOpenAndDetectedPortZer
   detectedPort = 5;
 
   const auto start = Clock::now();
-  EXPECT_FALSE(FindDevicePort(kDeviceBaudRate));
+  EXPECT_FALSE(FindDevicePort(kDeviceBaudRate, token::kDeviceBanner));
   ::testing::Test::RecordProperty(
       "scan_ms", int(std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count()));
   EXPECT_EQ(detectedPort, 0);

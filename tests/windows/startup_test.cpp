@@ -7,7 +7,7 @@
 #include "main_dialog_fixture.h"
 #include "payload/firmware_image.h"
 #include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 
 namespace kr::test {
 namespace {

@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  kr::platform::InstallDialogHost(&kr::platform::Win32DialogHost());
+  kr::platform::InstallDialogHost(&kr::Win32DialogHost());
   return RUN_ALL_TESTS();
 }

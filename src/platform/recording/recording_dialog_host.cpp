@@ -1,25 +1,6 @@
 #include "platform/recording/recording_dialog_host.h"
 
-#include "platform/dialog_ids.h"
-
 namespace kr::platform {
-namespace {
-
-// Controls the template creates enabled; all others start disabled.
-constexpr int kEnabledAtStart[] = {
-    IDC_EXIT,       IDC_PAYLOAD_SIZE, IDC_STATUS,     IDC_AUTO_OPEN,     IDC_COUNTRY,
-    IDC_FW_VERSION, IDC_HW_VERSION,   IDC_DATE_CODE,  IDC_SERIAL_NUMBER, IDC_DISTRIBUTOR,
-    IDC_MODEL,      IDC_SERIAL_LINE,  IDC_DB_VERSION,
-};
-
-}  // namespace
-
-RecordingDialogHost::RecordingDialogHost() {
-  for (int id : kEnabledAtStart) enabled[id] = true;
-  texts[IDC_STATUS] = "Please choose COM and open COM port";
-  texts[IDC_SERIAL_LINE] = "Serial Number  :";
-  texts[IDC_DB_VERSION] = "DB Ver :";
-}
 
 void RecordingDialogHost::SetControlText(int id, const std::string& text) {
   texts[id] = text;

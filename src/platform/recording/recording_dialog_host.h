@@ -1,6 +1,7 @@
 // An in-memory main dialog for tests: keeps every control's text, enabled and check state,
 // the COM list selection, and every message box in order. Message boxes are answered with
-// OK at once.
+// OK at once. It starts blank (no text, nothing enabled or ticked); a test sets whatever
+// starting state it relies on.
 #pragma once
 
 #include <functional>
@@ -21,8 +22,6 @@ struct RecordedMessage {
 
 class RecordingDialogHost final : public DialogHost {
  public:
-  RecordingDialogHost();
-
   bool FindMainDialog() override { return true; }
   void SetControlText(int id, const std::string& text) override;
   std::string GetControlText(int id, size_t room) override;

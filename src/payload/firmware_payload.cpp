@@ -1,12 +1,10 @@
-#include "payload/firmware_upgrade.h"
+#include "payload/firmware_payload.h"
 
 #include <cstring>
-#include <string>
 
-#include "identity/identity_exchange.h"
 #include "payload/firmware_image.h"
+#include "payload/payload_xor.h"
 #include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
 #include "protocol/upload.h"
 
 namespace kr {
@@ -23,9 +21,11 @@ constexpr size_t kChecksummedBytes = 0xFF80;
 constexpr uint8_t kFamilyRt400 = 1;
 constexpr uint8_t kFamilyRt450 = 2;
 
+}  // namespace
+
 // The hardware-version minor part tells the families apart: 0 and 1 are RT-450/460 boards,
-// 2 and more RT-400/401/410/411 boards.
-bool ImageSuitsDevice() {
+// 2 and more RT-400/401/410/411 boards. Any other family byte turns the check off.
+bool ImageSuitsDevice(uint8_t hwMinor) {
   const bool rt450Board = hwMinor < 2;
   const char* refusal = nullptr;
   if (imageFamily == kFamilyRt400 && rt450Board) refusal = kOnlyForRt400;
@@ -34,8 +34,6 @@ bool ImageSuitsDevice() {
   platform::Dialog().ShowMessage(refusal, "Info", platform::MessageOwner::kThisDialog);
   return false;
 }
-
-}  // namespace
 
 bool PrepareFirmwarePayload() {
   payloadSize = int32_t(kImageSize);
@@ -51,17 +49,8 @@ bool PrepareFirmwarePayload() {
   // stays valid for another upgrade in the same run.
   std::memcpy(PayloadBuffer, FirmwareImage, kImageSize);
   std::memset(PayloadBuffer + kImageChecksumOffset, 0, kImageTrailerSize);
-  uint8_t checksum = 0;
-  for (size_t i = 0; i < kChecksummedBytes; ++i) checksum ^= PayloadBuffer[i];
-  payloadChecksum = checksum;
+  payloadChecksum = XorOf(PayloadBuffer, kChecksummedBytes);
   return true;
-}
-
-void OnFirmwareUpgrade() {
-  if (!ImageSuitsDevice()) return;
-  if (!PrepareFirmwarePayload()) return;
-  platform::Dialog().SetControlText(IDC_PAYLOAD_SIZE, std::to_string(payloadSize));
-  UploadPayload(kUploadFirmware);
 }
 
 }  // namespace kr

@@ -1,7 +1,7 @@
-/* Identifiers of the main dialog and its controls. Plain #defines, because the resource
-   compiler reads this header too. */
-#ifndef KR_PLATFORM_DIALOG_IDS_H
-#define KR_PLATFORM_DIALOG_IDS_H
+/* Identifiers of the dialog templates, their controls and the other resources. Plain
+   #defines, because the resource compiler reads this header too. */
+#ifndef KR_APP_DIALOG_IDS_H
+#define KR_APP_DIALOG_IDS_H
 
 /* Code outside the dialog finds it by this title; the template uses the same text. */
 #define KR_MAIN_DIALOG_TITLE "KR Firmware Upgrade Utility"

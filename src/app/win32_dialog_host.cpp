@@ -1,22 +1,22 @@
-// Win32 dialog host: every call finds the main dialog by its title, as code outside the
+// The Win32 dialog host: every call finds the main dialog by its title, as code outside the
 // dialog always does, and acts on it through user32.
+#include "app/win32_dialog_host.h"
+
 #include <windows.h>
 
 #include <vector>
 
 #include "app/bound_controls.h"
-#include "app/win32_dialog_host.h"
-#include "platform/dialog_host.h"
-#include "platform/dialog_ids.h"
+#include "app/dialog_ids.h"
 
-namespace kr::platform {
+namespace kr {
 namespace {
 
 HWND FindDialog() {
   return ::FindWindowA(nullptr, KR_MAIN_DIALOG_TITLE);
 }
 
-class Win32Host final : public DialogHost {
+class Win32Host final : public platform::DialogHost {
  public:
   bool FindMainDialog() override { return FindDialog() != nullptr; }
 
@@ -50,17 +50,18 @@ class Win32Host final : public DialogHost {
     return index == CB_ERR ? -1 : int(index);
   }
 
-  void ShowMessage(const std::string& text, const char* caption, MessageOwner owner) override {
-    HWND ownerWindow = owner == MessageOwner::kNone ? nullptr : FindDialog();
+  void ShowMessage(const std::string& text, const char* caption,
+                   platform::MessageOwner owner) override {
+    HWND ownerWindow = owner == platform::MessageOwner::kNone ? nullptr : FindDialog();
     ::MessageBoxA(ownerWindow, text.c_str(), caption, MB_OK);
   }
 };
 
 }  // namespace
 
-DialogHost& Win32DialogHost() {
+platform::DialogHost& Win32DialogHost() {
   static Win32Host host;
   return host;
 }
 
-}  // namespace kr::platform
+}  // namespace kr

@@ -1,0 +1,33 @@
+#include "handlers/payload_uploads.h"
+
+#include <string>
+
+#include "payload/gps_payload.h"
+#include "payload/voice_payload.h"
+#include "platform/dialog_host.h"
+#include "protocol/dialog_controls.h"
+#include "protocol/status_line.h"
+#include "protocol/upload.h"
+
+namespace kr {
+namespace {
+
+constexpr char kWaveDone[] = "Wave files update successful";
+constexpr char kGpsDone[] = "GPS Sample data files update successful";
+
+void UploadLoadedPayload(UploadKind kind, const char* doneText) {
+  platform::Dialog().SetControlText(control::kPayloadSize, std::to_string(payloadSize));
+  if (UploadPayload(kind)) ShowStatus(doneText);
+}
+
+}  // namespace
+
+void OnUpdateWaveFiles() {
+  if (LoadVoicePayload()) UploadLoadedPayload(kUploadVoice, kWaveDone);
+}
+
+void OnWriteGpsSample() {
+  if (LoadGpsPayload()) UploadLoadedPayload(kUploadGps, kGpsDone);
+}
+
+}  // namespace kr
