@@ -1,7 +1,5 @@
 #include "command_table.h"
 
-#include <iterator>
-
 namespace krsim {
 namespace {
 

@@ -1,7 +1,7 @@
 // The main dialog's window-level messages: the system menu and the minimized icon.
 #include "app/about_dlg.h"
-#include "app/upgrade_dlg.h"
 #include "app/dialog_ids.h"
+#include "app/upgrade_dlg.h"
 
 namespace kr {
 

@@ -18,8 +18,6 @@ HWND FindDialog() {
 
 class Win32Host final : public platform::DialogHost {
  public:
-  bool FindMainDialog() override { return FindDialog() != nullptr; }
-
   // Painted at once, without taking input: a handler that talks to the device keeps the
   // message loop waiting, and its progress must still show.
   void SetControlText(int id, const std::string& text) override {

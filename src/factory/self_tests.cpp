@@ -15,6 +15,11 @@ namespace {
 
 // The tests that only wait for the device to finish: send, show, wait, optionally show an
 // end text, end the exchange.
+constexpr char kCheckLeds[] = "Please check  LED .....";
+constexpr char kAllWaveRunning[] = " Test all wave .....";
+constexpr char kAllWaveOver[] = " Test all wave over.....";
+constexpr char kOneWaveRunning[] = " Test one wave .....";
+constexpr char kOneWaveOver[] = " Test one wave over.....";
 constexpr char kPressButtons[] = "Please Press Button ..... ";
 constexpr char kLineEnd[] = "\r\n";
 
@@ -86,15 +91,15 @@ void RunVerdictTest(const VerdictTest& test) {
 }  // namespace
 
 void OnLedTest() {
-  RunWaitingTest(SendLedTest, "Please check  LED .....", nullptr);
+  RunWaitingTest(SendLedTest, kCheckLeds, nullptr);
 }
 
 void OnAllWaveTest() {
-  RunWaitingTest(SendAllWaveTest, " Test all wave .....", " Test all wave over.....");
+  RunWaitingTest(SendAllWaveTest, kAllWaveRunning, kAllWaveOver);
 }
 
 void OnOneWaveTest() {
-  RunWaitingTest(SendOneWaveTest, " Test one wave .....", " Test one wave over.....");
+  RunWaitingTest(SendOneWaveTest, kOneWaveRunning, kOneWaveOver);
 }
 
 void OnButtonTest() {

@@ -14,7 +14,7 @@ constexpr char kDefaultFileName[] = "DefaultSN.Dat";
 constexpr char kCannotOpenDefault[] = "Can not open Default SN  file";
 
 constexpr int kServiceFields[kServiceFieldCount] = {
-    control::kCountry,       control::kFwVersion,  control::kHwVersion, control::kDateCode,
+    control::kCountry,      control::kFwVersion,   control::kHwVersion, control::kDateCode,
     control::kSerialNumber, control::kDistributor, control::kModel,
 };
 constexpr const char* kBuiltInDefaults[kServiceFieldCount] = {

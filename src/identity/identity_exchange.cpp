@@ -6,11 +6,11 @@
 #include "identity/parse_decimal.h"
 #include "identity/serial_tools.h"
 #include "identity/version_text.h"
-#include "protocol/packed_version.h"
 #include "platform/dialog_host.h"
 #include "protocol/dialog_controls.h"
 #include "protocol/frames.h"
 #include "protocol/io_buffer.h"
+#include "protocol/packed_version.h"
 #include "protocol/status_line.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
@@ -58,7 +58,8 @@ void ShowRecord(const IdentityRecord& record) {
   dialog.SetControlText(control::kSerialNumber, std::to_string(record.serialNumber));
   dialog.SetControlText(control::kDistributor, record.distributorName);
   dialog.SetControlText(control::kModel, record.modelName);
-  dialog.SetControlText(control::kSerialLine, kSerialLinePrefix + std::to_string(record.serialNumber));
+  dialog.SetControlText(control::kSerialLine,
+                        kSerialLinePrefix + std::to_string(record.serialNumber));
 }
 
 bool Refuse(const char* message) {
@@ -92,7 +93,8 @@ bool ParseVersionField(int id, const VersionMessages& messages, uint8_t& packed)
 bool RecordFromFields(IdentityRecord& record) {
   platform::DialogHost& dialog = platform::Dialog();
   uint32_t value = 0;
-  if (!ParseWholeField(dialog.GetControlText(control::kCountry, kNumberFieldRoom), value) || value > 255)
+  if (!ParseWholeField(dialog.GetControlText(control::kCountry, kNumberFieldRoom), value) ||
+      value > 255)
     return Refuse(kCountryError);
   record.country = uint8_t(value);
   if (!ParseVersionField(control::kFwVersion, kFwMessages, record.fwVersion)) return false;

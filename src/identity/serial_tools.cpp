@@ -21,7 +21,8 @@ void OnIncreaseSn() {
     dialog.ShowMessage(kSerialNumberError, "Info", platform::MessageOwner::kThisDialog);
     return;
   }
-  dialog.SetControlText(control::kSerialNumber, std::to_string(uint32_t(serial + 1)));  // wraps to 0
+  dialog.SetControlText(control::kSerialNumber,
+                        std::to_string(uint32_t(serial + 1)));  // wraps to 0
   // The next device's GPS test starts with an empty window.
   dialog.SetControlText(control::kGpsText, "");
 }

@@ -6,7 +6,6 @@ namespace {
 // Stands in until a host is installed, so a stray call never dereferences null.
 class DetachedHost final : public DialogHost {
  public:
-  bool FindMainDialog() override { return false; }
   void SetControlText(int, const std::string&) override {}
   std::string GetControlText(int, size_t) override { return {}; }
   void EnableControl(int, bool) override {}

@@ -18,8 +18,6 @@ class DialogHost {
  public:
   virtual ~DialogHost() = default;
 
-  // Whether the main dialog can be found by its title.
-  virtual bool FindMainDialog() = 0;
   // Replaces the whole text of a control of the main dialog, and shows it at once: the
   // exchanges with the device run without returning to the message loop.
   virtual void SetControlText(int id, const std::string& text) = 0;

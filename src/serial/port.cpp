@@ -1,6 +1,5 @@
 #include "serial/port.h"
 
-
 namespace kr {
 
 std::unique_ptr<platform::SerialDevice> portHandle;

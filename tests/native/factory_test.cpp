@@ -10,12 +10,10 @@
 #include "factory/gps_test.h"
 #include "factory/self_tests.h"
 #include "factory/test_log.h"
+#include "handlers/connect.h"
 #include "identity/identity_exchange.h"
 #include "protocol/dialog_controls.h"
-#include "handlers/connect.h"
-#include "protocol/connection.h"
 #include "protocol/tokens.h"
-#include "protocol/update_mode.h"
 #include "serial/port.h"
 
 namespace kr {
@@ -283,8 +281,8 @@ TEST_F(AutoTest, OnlyGpsTickedWithNoGpsData) {
 TEST_F(AutoTest, TheAllVoiceTestNeverRuns) {
   StartDevice({"--no-banner"});
   dialog.comSelection = kDevicePort - 1;
-  Tick({control::kSelectLed, control::kSelectOneWave, control::kSelectAd, control::kSelectVibration, control::kSelectButton,
-        control::kAllWaveTest});
+  Tick({control::kSelectLed, control::kSelectOneWave, control::kSelectAd, control::kSelectVibration,
+        control::kSelectButton, control::kAllWaveTest});
   detectedPort = kDevicePort;  // as after a scan, so the run reopens COM3
   OnAutoTest();
   for (const std::string& line : TestsRun()) EXPECT_NE(line, "test all-wave");

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "payload/firmware_image.h"
-#include "protocol/dialog_controls.h"
 #include "platform/recording/recording_dialog_host.h"
+#include "protocol/dialog_controls.h"
 
 namespace kr {
 namespace {
@@ -90,9 +90,11 @@ TEST_F(CarriedImage, ShowFirmwareVersionWritesTheStatusLineForEachOccasion) {
   UnscrambleImage();
   FirmwareImage[kImageVersionOffset] = 0x0A;
   ShowFirmwareVersion(VersionOccasion::kStartUp);
-  EXPECT_EQ(dialog.Text(control::kStatusLine), "New Firmware Version : V1.2    , Only For Kestrune");
+  EXPECT_EQ(dialog.Text(control::kStatusLine),
+            "New Firmware Version : V1.2    , Only For Kestrune");
   ShowFirmwareVersion(VersionOccasion::kUpdateMode);
-  EXPECT_EQ(dialog.Text(control::kStatusLine), "New Firmware Version : V1.2    , Only For Kestrune ");
+  EXPECT_EQ(dialog.Text(control::kStatusLine),
+            "New Firmware Version : V1.2    , Only For Kestrune ");
 }
 
 TEST(FirmwareVersionLine, ByVersionByteAndOccasion) {

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "device_fixture.h"
-#include "protocol/dialog_controls.h"
 #include "handlers/flash_dump.h"
+#include "protocol/dialog_controls.h"
 #include "protocol/link_lost.h"
-#include "protocol/tokens.h"
 #include "serial/port.h"
 
 namespace kr {

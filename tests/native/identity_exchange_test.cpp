@@ -6,14 +6,13 @@
 #include <thread>
 
 #include "device_fixture.h"
+#include "handlers/connect.h"
 #include "identity/default_identity.h"
 #include "identity/identity_exchange.h"
 #include "identity/serial_tools.h"
-#include "protocol/dialog_controls.h"
-#include "handlers/connect.h"
 #include "protocol/connection.h"
+#include "protocol/dialog_controls.h"
 #include "protocol/link_lost.h"
-#include "protocol/tokens.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
 
@@ -145,7 +144,8 @@ TEST_F(Identity, AutoOpenFindsTheDeviceOnCom3AndShowsItsIdentity) {
   EXPECT_EQ(dialog.Text(control::kModel), "HX-RT400 Ver001");
   EXPECT_EQ(dialog.Text(control::kSerialLine), "Serial Number : 42");
   EXPECT_EQ(dialog.Text(control::kDbVersion), "DB Ver :DB-2026.12");
-  EXPECT_EQ(dialog.Text(control::kStatusLine), "New Firmware Version : V2.2    , Only For Kestrune ");
+  EXPECT_EQ(dialog.Text(control::kStatusLine),
+            "New Firmware Version : V2.2    , Only For Kestrune ");
   EXPECT_EQ(fwVersionText, "9.3");
   EXPECT_EQ(hwMinor, 7);
   EXPECT_EQ(Received(25), kEnterOnWire + kReadFrame);

@@ -7,13 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -442,12 +439,7 @@ std::vector<FrameCase> FrameCases() {
        "",
        customRecord + kDefaultDb + kOver,
        "identity-read " + Hex(customRecord, false)},
-      {"identity-none",
-       {"--no-record"},
-       Frame(kReadIdentity, 0),
-       "",
-       kOver,
-       "identity-read none"},
+      {"identity-none", {"--no-record"}, Frame(kReadIdentity, 0), "", kOver, "identity-read none"},
       {"voice-upload",
        {},
        Frame(kVoiceHeader, 3, 0x60),
@@ -546,8 +538,7 @@ TEST_F(Sim, RepliesOfASequenceArriveAsSeparateWrites) {
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
   port->Write(Frame(kButtonTest, 0));
   const std::vector<std::string> bursts = port->ReadBursts(milliseconds(700));
-  EXPECT_EQ(bursts, (std::vector<std::string>{kButton1Ok, kButton2Ok,
-                                              kButton3Ok, kOver}));
+  EXPECT_EQ(bursts, (std::vector<std::string>{kButton1Ok, kButton2Ok, kButton3Ok, kOver}));
   port->Write(Frame(kReadIdentity, 0));
   EXPECT_EQ(port->ReadBursts(milliseconds(500)),
             (std::vector<std::string>{kDefaultRecord, kDefaultDb, kOver}));

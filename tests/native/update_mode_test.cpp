@@ -120,7 +120,8 @@ TEST_F(UpdateMode, TheRightAnswerEnablesTheUpdateControlsAndShowsTheVersionLine)
   EXPECT_TRUE(dialog.Enabled(control::kAllWaveTest));
   for (int id : {1, 1005, 1006, 1013, 1042, 1043, 1044, 1049})
     EXPECT_FALSE(dialog.Enabled(id)) << id;
-  EXPECT_EQ(dialog.Text(control::kStatusLine), "New Firmware Version : V2.2    , Only For Kestrune ");
+  EXPECT_EQ(dialog.Text(control::kStatusLine),
+            "New Firmware Version : V2.2    , Only For Kestrune ");
   EXPECT_TRUE(portHandle);
   EXPECT_EQ(Received(18), WireToken(token::kEnter));
   EXPECT_EQ(WireToken(token::kEnter).size(), 18u);

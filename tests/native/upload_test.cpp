@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "device_fixture.h"
-#include "identity/identity_exchange.h"
-#include "payload/firmware_image.h"
 #include "handlers/firmware_upgrade.h"
 #include "handlers/payload_uploads.h"
+#include "identity/identity_exchange.h"
+#include "payload/firmware_image.h"
 #include "payload/firmware_payload.h"
-#include "payload/gps_payload.h"
 #include "payload/voice_payload.h"
 #include "protocol/dialog_controls.h"
 #include "protocol/link_lost.h"
-#include "protocol/tokens.h"
 #include "protocol/update_mode.h"
 #include "protocol/upload.h"
 #include "serial/port.h"

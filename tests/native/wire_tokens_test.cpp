@@ -47,12 +47,12 @@ TEST(WireTokens, EveryCommandHasItsCodeBytes) {
     cmd::CommandCode code;
     uint8_t first, second;
   } kCases[] = {
-      {cmd::kVoiceHeader, 0x55, 0xAA}, {cmd::kGpsHeader, 0x58, 0xAD},
+      {cmd::kVoiceHeader, 0x55, 0xAA},    {cmd::kGpsHeader, 0x58, 0xAD},
       {cmd::kFirmwareHeader, 0x5D, 0xB2}, {cmd::kReadIdentity, 0x5B, 0xB0},
-      {cmd::kWriteIdentity, 0x5C, 0xB1}, {cmd::kDumpFlash, 0x5E, 0xB3},
-      {cmd::kLedTest, 0x78, 0x56}, {cmd::kAllWaveTest, 0x79, 0x57},
-      {cmd::kOneWaveTest, 0x82, 0x5A}, {cmd::kButtonTest, 0x80, 0x58},
-      {cmd::kAdTest, 0x81, 0x59}, {cmd::kVibrationTest, 0x83, 0x5B},
+      {cmd::kWriteIdentity, 0x5C, 0xB1},  {cmd::kDumpFlash, 0x5E, 0xB3},
+      {cmd::kLedTest, 0x78, 0x56},        {cmd::kAllWaveTest, 0x79, 0x57},
+      {cmd::kOneWaveTest, 0x82, 0x5A},    {cmd::kButtonTest, 0x80, 0x58},
+      {cmd::kAdTest, 0x81, 0x59},         {cmd::kVibrationTest, 0x83, 0x5B},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(c.code.first, c.first);

@@ -1,7 +1,5 @@
 #include "work_folder.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -1,8 +1,8 @@
 // The About box: opened by the system menu's command 16, and its template 100.
 #include "app/about_dlg.h"
+#include "app/dialog_ids.h"
 #include "main_dialog_fixture.h"
 #include "modal_watcher.h"
-#include "app/dialog_ids.h"
 
 namespace kr::test {
 namespace {

@@ -2,11 +2,11 @@
 // close box end it with the Cancel result; the application ends with it.
 #include <functional>
 
+#include "app/dialog_ids.h"
 #include "app/upgrade_app.h"
 #include "app/upgrade_dlg.h"
 #include "main_dialog_fixture.h"
 #include "payload/firmware_image.h"
-#include "app/dialog_ids.h"
 #include "serial/port.h"
 
 namespace kr::test {

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "main_dialog_fixture.h"
 #include "app/dialog_ids.h"
+#include "main_dialog_fixture.h"
 
 namespace kr::test {
 namespace {

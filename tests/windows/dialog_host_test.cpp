@@ -1,9 +1,9 @@
 // The Win32 dialog host against the real dialog: the core's only way to the window.
 #include "platform/dialog_host.h"
+#include "app/dialog_ids.h"
 #include "app/win32_dialog_host.h"
 #include "main_dialog_fixture.h"
 #include "modal_watcher.h"
-#include "app/dialog_ids.h"
 
 namespace kr::test {
 namespace {
@@ -15,10 +15,12 @@ class DialogHostTest : public MainDialogTest {
   platform::DialogHost& host = Win32DialogHost();
 };
 
-TEST_F(DialogHostTest, FindsTheDialogByTitleOnlyWhileItExists) {
-  EXPECT_TRUE(host.FindMainDialog());
+TEST_F(DialogHostTest, ActsOnTheDialogFoundByItsTitle) {
+  host.SetControlText(IDC_STATUS, "found");
+  EXPECT_EQ(Text(IDC_STATUS), L"found");
   ::SetWindowTextW(dialog(), L"Something else");
-  EXPECT_FALSE(host.FindMainDialog());
+  host.SetControlText(IDC_STATUS, "not found");
+  EXPECT_EQ(Text(IDC_STATUS), L"found");
 }
 
 TEST_F(DialogHostTest, SetTextReplacesTheWholeText) {

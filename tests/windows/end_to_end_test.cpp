@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "payload/firmware_image.h"
 #include "app/dialog_ids.h"
+#include "payload/firmware_image.h"
 #include "protocol/tokens.h"
 #include "utility_process.h"
 #include "wine_sim.h"

@@ -3,9 +3,9 @@
 // (the device tests all stop at the same one: the device does not enter update mode).
 #include <vector>
 
+#include "app/dialog_ids.h"
 #include "main_dialog_fixture.h"
 #include "modal_watcher.h"
-#include "app/dialog_ids.h"
 
 namespace kr::test {
 namespace {

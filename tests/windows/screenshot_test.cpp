@@ -6,9 +6,9 @@
 #include <iostream>
 #include <thread>
 
+#include "app/dialog_ids.h"
 #include "main_dialog_fixture.h"
 #include "modal_watcher.h"
-#include "app/dialog_ids.h"
 #include "screen_capture.h"
 
 namespace kr::test {

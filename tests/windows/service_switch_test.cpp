@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/bound_controls.h"
+#include "app/dialog_ids.h"
 #include "app/service_switch.h"
 #include "main_dialog_fixture.h"
 #include "modal_watcher.h"
-#include "app/dialog_ids.h"
 
 namespace kr::test {
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/bound_controls.h"
+#include "app/dialog_ids.h"
 #include "factory/test_log.h"
 #include "main_dialog_fixture.h"
 #include "payload/firmware_image.h"
 #include "platform/dialog_host.h"
-#include "app/dialog_ids.h"
 
 namespace kr::test {
 namespace {

@@ -2,12 +2,6 @@
 
 namespace kr::ui {
 
-HWND Window::Detach() {
-  HWND hwnd = hwnd_;
-  hwnd_ = nullptr;
-  return hwnd;
-}
-
 bool Window::EnableWindow(bool enable) const {
   return ::EnableWindow(hwnd_, enable ? TRUE : FALSE) != FALSE;
 }

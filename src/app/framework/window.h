@@ -9,7 +9,6 @@ namespace kr::ui {
 class Window {
  public:
   void Attach(HWND hwnd) { hwnd_ = hwnd; }
-  HWND Detach();
   HWND Handle() const { return hwnd_; }
 
   // Enables or disables the window; true when it was disabled before, as Win32 reports.

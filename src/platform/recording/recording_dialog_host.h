@@ -22,7 +22,6 @@ struct RecordedMessage {
 
 class RecordingDialogHost final : public DialogHost {
  public:
-  bool FindMainDialog() override { return true; }
   void SetControlText(int id, const std::string& text) override;
   std::string GetControlText(int id, size_t room) override;
   void EnableControl(int id, bool enable) override;
