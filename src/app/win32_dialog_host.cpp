@@ -53,6 +53,8 @@ class Win32Host final : public platform::DialogHost {
     HWND ownerWindow = owner == platform::MessageOwner::kNone ? nullptr : FindDialog();
     ::MessageBoxA(ownerWindow, text.c_str(), caption, MB_OK);
   }
+
+  void KeepAlive() override {}
 };
 
 }  // namespace

@@ -12,6 +12,7 @@ class DetachedHost final : public DialogHost {
   bool IsChecked(int) override { return false; }
   int ComListSelection() override { return -1; }
   void ShowMessage(const std::string&, const char*, MessageOwner) override {}
+  void KeepAlive() override {}
 };
 
 DetachedHost detachedHost;

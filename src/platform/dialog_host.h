@@ -30,6 +30,10 @@ class DialogHost {
   virtual int ComListSelection() = 0;
   // A modal message box with one OK button. A null caption leaves the platform's default.
   virtual void ShowMessage(const std::string& text, const char* caption, MessageOwner owner) = 0;
+  // Called at every read, write and wait step of an exchange with the device: lets the
+  // window system do what must not wait for the exchange (painting, messages sent by other
+  // programs) without taking any input.
+  virtual void KeepAlive() = 0;
 };
 
 // The host the core talks to. The application or a test installs it before anything runs.

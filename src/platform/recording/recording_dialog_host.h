@@ -28,6 +28,7 @@ class RecordingDialogHost final : public DialogHost {
   bool IsChecked(int id) override;
   int ComListSelection() override { return comSelection; }
   void ShowMessage(const std::string& text, const char* caption, MessageOwner owner) override;
+  void KeepAlive() override { ++keepAliveCalls; }
 
   // The dialog's state, open to tests.
   std::map<int, std::string> texts;
@@ -35,6 +36,8 @@ class RecordingDialogHost final : public DialogHost {
   std::map<int, bool> checked;
   int comSelection = 1;  // COM02, as the dialog starts
   std::vector<RecordedMessage> messages;
+  // How often the core let the window system keep alive.
+  long keepAliveCalls = 0;
   // Every text ever set on a control, in order.
   std::map<int, std::vector<std::string>> textHistory;
   // Called as a message box is shown, before it is answered.
