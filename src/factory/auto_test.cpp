@@ -13,7 +13,6 @@
 namespace kr {
 namespace {
 
-constexpr char kWrongFirmware[] = "'FW_Ver Error";
 constexpr char kRequiredFirmware[] = "1.4";
 constexpr char kRunOver[] = "Test Over";
 constexpr int kSettleReadSize = 32;

@@ -2,6 +2,9 @@
 
 namespace kr {
 
+// What the operator is told.
+inline constexpr char kWrongFirmware[] = "'FW_Ver Error";
+
 // Click on "Auto TEST".
 void OnAutoTest();
 

@@ -7,12 +7,6 @@
 #include "serial/port.h"
 
 namespace kr {
-namespace {
-
-constexpr char kNoDevicePort[] = "Can not get KR device com port ";
-
-}  // namespace
-
 void OnAutoOpenComPort() {
   if (!FindDevicePort(kDeviceBaudRate, token::kDeviceBanner)) {
     platform::Dialog().ShowMessage(kNoDevicePort, "Info", platform::MessageOwner::kThisDialog);

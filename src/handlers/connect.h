@@ -3,6 +3,9 @@
 
 namespace kr {
 
+// What the operator is told.
+inline constexpr char kNoDevicePort[] = "Can not get KR device com port ";
+
 // Finds the device, enters update mode and shows its identity; leaves the connection open.
 void OnAutoOpenComPort();
 

@@ -14,11 +14,7 @@ namespace kr {
 namespace {
 
 constexpr char kDumpingText[] = "Dump all flash data .....";
-constexpr char kCannotOpenText[] = "Can not open save dump file";
-constexpr char kWriteFailedText[] =
-    "Can not write ' Dump.Bin ' completely, please check the disk and dump again ... ";
-constexpr char kDoneText[] = "Dump into ' Dump.Bin ' successfull";
-constexpr char kDoneCaption[] = "Dump flash data";
+constexpr char kDumpDoneCaption[] = "Dump flash data";
 
 }  // namespace
 
@@ -34,7 +30,7 @@ void DumpFlashInto(const char* fileName) {
 
   std::FILE* file = std::fopen(fileName, "wb");
   if (!file) {
-    dialog.ShowMessage(kCannotOpenText, "Info", platform::MessageOwner::kThisDialog);
+    dialog.ShowMessage(kCannotOpenDumpFile, "Info", platform::MessageOwner::kThisDialog);
     return;
   }
   DumpResult result = ReceiveDumpBlocks(file);
@@ -48,9 +44,9 @@ void DumpFlashInto(const char* fileName) {
   if (!WaitUpdateOver()) return;
   EndUpdateMode();
   if (result == DumpResult::kWriteFailed)
-    dialog.ShowMessage(kWriteFailedText, "Info", platform::MessageOwner::kThisDialog);
+    dialog.ShowMessage(kDumpWriteFailed, "Info", platform::MessageOwner::kThisDialog);
   else
-    dialog.ShowMessage(kDoneText, kDoneCaption, platform::MessageOwner::kThisDialog);
+    dialog.ShowMessage(kDumpDone, kDumpDoneCaption, platform::MessageOwner::kThisDialog);
 }
 
 }  // namespace kr

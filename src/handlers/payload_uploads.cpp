@@ -12,9 +12,6 @@
 namespace kr {
 namespace {
 
-constexpr char kWaveDone[] = "Wave files update successful";
-constexpr char kGpsDone[] = "GPS Sample data files update successful";
-
 void UploadLoadedPayload(UploadKind kind, const char* doneText) {
   platform::Dialog().SetControlText(control::kPayloadSize, std::to_string(payloadSize));
   if (UploadPayload(kind)) ShowStatus(doneText);
@@ -27,7 +24,11 @@ void OnUpdateWaveFiles() {
 }
 
 void OnWriteGpsSample() {
-  if (LoadGpsPayload()) UploadLoadedPayload(kUploadGps, kGpsDone);
+  WriteGpsSampleFile(kGpsFileName);
+}
+
+void WriteGpsSampleFile(const char* fileName) {
+  if (LoadGpsPayload(fileName)) UploadLoadedPayload(kUploadGps, kGpsDone);
 }
 
 }  // namespace kr

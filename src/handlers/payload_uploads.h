@@ -4,9 +4,15 @@
 
 namespace kr {
 
+// What the operator is told.
+inline constexpr char kWaveDone[] = "Wave files update successful";
+inline constexpr char kGpsDone[] = "GPS Sample data files update successful";
+
 // Click on "Update wave file".
 void OnUpdateWaveFiles();
-// Click on "Write GSP Sample data".
+// Click on "Write GSP Sample data": "GPS.txt" from the working directory.
 void OnWriteGpsSample();
+// The same with a GPS sample file of the caller's choosing (the command line's --file).
+void WriteGpsSampleFile(const char* fileName);
 
 }  // namespace kr

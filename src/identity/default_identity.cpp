@@ -10,9 +10,6 @@
 namespace kr {
 namespace {
 
-constexpr char kDefaultFileName[] = "DefaultSN.Dat";
-constexpr char kCannotOpenDefault[] = "Can not open Default SN  file";
-
 constexpr int kServiceFields[kServiceFieldCount] = {
     control::kCountry,      control::kFwVersion,   control::kHwVersion, control::kDateCode,
     control::kSerialNumber, control::kDistributor, control::kModel,

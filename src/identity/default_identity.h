@@ -5,6 +5,10 @@
 
 namespace kr {
 
+// What the operator is told.
+inline constexpr char kDefaultFileName[] = "DefaultSN.Dat";
+inline constexpr char kCannotOpenDefault[] = "Can not open Default SN  file";
+
 inline constexpr int kServiceFieldCount = 7;
 
 // The seven values of a "DefaultSN.Dat" text, in field order. The scan never reads past the

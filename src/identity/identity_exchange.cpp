@@ -22,9 +22,7 @@ uint8_t hwMinor = 0;
 
 namespace {
 
-constexpr char kNoDeviceInfo[] = "Non Device info ";
 constexpr char kSerialLinePrefix[] = "Serial Number : ";
-constexpr char kDbVersionPrefix[] = "DB Ver :";
 
 constexpr size_t kNumberFieldRoom = 31;
 constexpr size_t kNameFieldRoom = 39;

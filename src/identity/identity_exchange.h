@@ -5,6 +5,10 @@
 
 namespace kr {
 
+// What the operator is told.
+inline constexpr char kNoDeviceInfo[] = "Non Device info ";
+inline constexpr char kDbVersionPrefix[] = "DB Ver :";
+
 // Kept from the last valid identity read.
 extern std::string fwVersionText;
 extern uint8_t hwMinor;

@@ -10,10 +10,6 @@
 namespace kr {
 namespace {
 
-constexpr char kBinFileError[] = "Bin File Error !";
-constexpr char kOnlyForRt400[] = "The Firmware update program just for RT-400/401/410/411 device";
-constexpr char kOnlyForRt450[] = "The firmware update program just for RT-450/460 device";
-
 // The XOR sent with the image covers bytes 0x0000-0xFF7F: the version byte, the marker and
 // the trailer lie outside it.
 constexpr size_t kChecksummedBytes = 0xFF80;

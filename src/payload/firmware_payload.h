@@ -6,6 +6,12 @@
 
 namespace kr {
 
+// What the operator is told.
+inline constexpr char kBinFileError[] = "Bin File Error !";
+inline constexpr char kOnlyForRt400[] =
+    "The Firmware update program just for RT-400/401/410/411 device";
+inline constexpr char kOnlyForRt450[] = "The firmware update program just for RT-450/460 device";
+
 // Whether the carried image's family suits a device whose hardware minor version is
 // `hwMinor`; shows the refusal (owned by the dialog) when it does not.
 bool ImageSuitsDevice(uint8_t hwMinor);

@@ -6,18 +6,10 @@
 #include "protocol/upload.h"
 
 namespace kr {
-namespace {
-
-constexpr char kGpsFileName[] = "GPS.txt";
-constexpr char kMissingGpsFile[] = "Uncompleted GPS sample data file,please check it ... ";
-constexpr char kGpsFileTooLarge[] = "GPS sample data file over 1M bytes,please check it ... ";
-
-}  // namespace
-
-bool LoadGpsPayload() {
+bool LoadGpsPayload(const char* fileName) {
   payloadSize = 0;
   payloadChecksum = 0;
-  platform::ByteFile file(kGpsFileName);
+  platform::ByteFile file(fileName);
   int64_t length = file.IsOpen() ? file.Length() : -1;
   if (length < 0) return ShowPayloadMessage(kMissingGpsFile);
   // The payload buffer holds 1 MiB: a longer file is refused rather than cut short.

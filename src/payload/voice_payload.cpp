@@ -33,13 +33,6 @@ const char* const VoiceFileTable[kVoiceFileCount] = {
     "Type10_in_300.wav",
 };
 
-namespace {
-
-constexpr char kMissingWaveFile[] = "Uncompleted wave files,please check it ... ";
-constexpr char kWaveTotalTooLarge[] = "Wave file total size over 1M bytes,please check it ... ";
-
-}  // namespace
-
 bool LoadVoicePayload() {
   payloadSize = 0;
   payloadChecksum = 0;

@@ -4,6 +4,11 @@
 
 namespace kr {
 
+// What the operator is told.
+inline constexpr char kMissingWaveFile[] = "Uncompleted wave files,please check it ... ";
+inline constexpr char kWaveTotalTooLarge[] =
+    "Wave file total size over 1M bytes,please check it ... ";
+
 inline constexpr size_t kVoiceFileCount = 46;
 extern const char* const VoiceFileTable[kVoiceFileCount];
 

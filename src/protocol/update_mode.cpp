@@ -12,8 +12,6 @@
 namespace kr {
 namespace {
 
-constexpr char kCannotEnterUpdateMode[] = "Device can not into update mode";
-
 // Controls that become usable once the device is in update mode.
 constexpr int kUpdateModeControls[] = {
     control::kComList,      control::kLedTest,       control::kButtonTest,

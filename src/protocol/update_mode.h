@@ -3,6 +3,9 @@
 
 namespace kr {
 
+// What the operator is told.
+inline constexpr char kCannotEnterUpdateMode[] = "Device can not into update mode";
+
 // Sends the enter token and checks the 10-byte answer. On success: the update controls
 // enabled, "Auto Open COM Port" disabled, and the update-mode notice shown. On failure:
 // message, exit token, port closed, false.

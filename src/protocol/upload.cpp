@@ -11,6 +11,7 @@
 #include "protocol/reply_reader.h"
 #include "protocol/status_line.h"
 #include "protocol/tokens.h"
+#include "protocol/transfer_progress.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
 
@@ -25,9 +26,7 @@ namespace {
 constexpr int kChunkSize = 64;
 constexpr char kErasingText[] = " Erase Falsh ..... wait please";
 constexpr char kPageSuffix[] = " page";
-constexpr char kChecksumErrorText[] = "Checksum error,please update again ... ";
 constexpr char kProgrammingText[] = "Programming Firmware, Please wait ...";
-constexpr char kFinishText[] = "F/W Upgrade Finish, Please Remove USB Cable";
 constexpr char kFinishCaption[] = "Update Kernel Code";
 constexpr int kUpgradedExitStatus = 1;
 
@@ -57,6 +56,7 @@ bool SendChunks() {
     const int length = payloadSize - offset < kChunkSize ? payloadSize - offset : kChunkSize;
     std::memcpy(IoBuffer, PayloadBuffer + offset, size_t(length));
     if (WritePort(IoBuffer, length) != length) return false;
+    ReportTransfer(TransferKind::kUpload, offset + length, payloadSize);
     if (length < kChunkSize) break;  // the short last chunk gets no status text
     ShowStatus(i < 2 ? std::string(kErasingText) : std::to_string(i) + kPageSuffix);
   }

@@ -8,6 +8,10 @@
 
 namespace kr {
 
+// What the operator is told.
+inline constexpr char kChecksumErrorText[] = "Checksum error,please update again ... ";
+inline constexpr char kFinishText[] = "F/W Upgrade Finish, Please Remove USB Cable";
+
 inline constexpr size_t kPayloadBufferSize = 1048576;
 extern uint8_t PayloadBuffer[kPayloadBufferSize];
 extern int32_t payloadSize;

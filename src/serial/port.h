@@ -9,6 +9,9 @@
 
 namespace kr {
 
+// What the operator is told.
+inline constexpr char kCannotOpenCom[] = "Can not Open COM";
+
 // The time-outs applied to every port right after it is opened.
 inline constexpr platform::PortTimeouts PortTimeouts{50, 10, 50, 10, 50};
 
@@ -43,6 +46,18 @@ bool PortLost();
 
 // Opens the port chosen in the COM list (index + 1) at 115200 baud.
 bool OpenSelectedPort();
+// What one port showed when it was opened and read once, as the scan does.
+enum class PortProbe {
+  kAbsent,             // no such port, or in use
+  kNoBanner,           // opened, but the first read held no banner: closed again
+  kDevice,             // the banner: the port stays open
+  kDeviceLineRefused,  // the banner, but the line settings were refused: the port stays open
+};
+inline constexpr int kHighestScannedPort = 256;
+
+// Opens COM `comNumber`, configures it and reads once for `banner`, as the scan does for
+// each number. Leaves the port open only when the banner was there.
+PortProbe ProbeDevicePort(int comNumber, uint32_t baudRate, const char* banner);
 // Scans COM0..COM256 for the first port whose first read holds `banner`; sets detectedPort.
 // True when found and its line settings were accepted (the port then stays open).
 bool FindDevicePort(uint32_t baudRate, const char* banner);

@@ -5,7 +5,6 @@
 namespace kr {
 namespace {
 
-constexpr int kHighestScannedPort = 256;
 constexpr int kBannerReadSize = 32;
 
 // The banner is searched as text: the search ends at the first zero byte received.
@@ -17,17 +16,24 @@ bool HoldsBanner(const uint8_t* bytes, int count, const char* banner) {
 
 }  // namespace
 
+PortProbe ProbeDevicePort(int comNumber, uint32_t baudRate, const char* banner) {
+  const bool lineAccepted = OpenComNumber(comNumber, baudRate);
+  if (!portHandle) return PortProbe::kAbsent;
+  uint8_t received[kBannerReadSize];
+  const int count = ReadPort(received, kBannerReadSize);
+  if (count > 0 && HoldsBanner(received, count, banner))
+    return lineAccepted ? PortProbe::kDevice : PortProbe::kDeviceLineRefused;
+  ClosePort();
+  return PortProbe::kNoBanner;
+}
+
 bool FindDevicePort(uint32_t baudRate, const char* banner) {
   for (int n = 0; n <= kHighestScannedPort; ++n) {
-    bool lineAccepted = OpenComNumber(n, baudRate);
-    if (!portHandle) continue;
-    uint8_t received[kBannerReadSize];
-    int count = ReadPort(received, kBannerReadSize);
-    if (count > 0 && HoldsBanner(received, count, banner)) {
+    const PortProbe probe = ProbeDevicePort(n, baudRate, banner);
+    if (probe == PortProbe::kDevice || probe == PortProbe::kDeviceLineRefused) {
       detectedPort = n;
-      return lineAccepted;
+      return probe == PortProbe::kDevice;
     }
-    ClosePort();
   }
   detectedPort = 0;
   return false;

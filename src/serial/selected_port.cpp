@@ -4,12 +4,6 @@
 #include "serial/port.h"
 
 namespace kr {
-namespace {
-
-constexpr char kCannotOpenCom[] = "Can not Open COM";
-
-}  // namespace
-
 bool OpenSelectedPort() {
   ClosePort();
   int index = platform::Dialog().ComListSelection();
