@@ -14,7 +14,6 @@ namespace kr {
 namespace {
 
 constexpr char kRequiredFirmware[] = "1.4";
-constexpr char kRunOver[] = "Test Over";
 constexpr int kSettleReadSize = 32;
 
 int CheckState(int id) {
@@ -86,7 +85,7 @@ void OnAutoTest() {
     if (test.needsPort) EnsurePortOpen();
     test.run();  // a failed test does not stop the run
   }
-  AppendTestLog(kRunOver);
+  AppendTestLog(kTestRunOver);
   ShowTestLog();
 }
 

@@ -4,6 +4,8 @@ namespace kr {
 
 // What the operator is told.
 inline constexpr char kWrongFirmware[] = "'FW_Ver Error";
+// The automatic run's last line in the test log.
+inline constexpr char kTestRunOver[] = "Test Over";
 
 // Click on "Auto TEST".
 void OnAutoTest();

@@ -7,14 +7,28 @@
 #include "serial/port.h"
 
 namespace kr {
-void OnAutoOpenComPort() {
-  if (!FindDevicePort(kDeviceBaudRate, token::kDeviceBanner)) {
+namespace {
+
+// Enters update mode on the port just found and shows the device's identity; the connection
+// stays open for the functions that follow.
+void ConnectFound(bool found) {
+  if (!found) {
     platform::Dialog().ShowMessage(kNoDevicePort, "Info", platform::MessageOwner::kThisDialog);
     return;
   }
   if (!EnterUpdateMode()) return;
-  // The connection stays open for the functions that follow.
   ReadIdentity();
+}
+
+}  // namespace
+
+void OnAutoOpenComPort() {
+  ConnectFound(FindDevicePort(kDeviceBaudRate, token::kDeviceBanner));
+}
+
+void ConnectOnPort(int comNumber) {
+  ConnectFound(ProbeDevicePort(comNumber, kDeviceBaudRate, token::kDeviceBanner) ==
+               PortProbe::kDevice);
 }
 
 }  // namespace kr

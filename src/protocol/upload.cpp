@@ -56,9 +56,10 @@ bool SendChunks() {
     const int length = payloadSize - offset < kChunkSize ? payloadSize - offset : kChunkSize;
     std::memcpy(IoBuffer, PayloadBuffer + offset, size_t(length));
     if (WritePort(IoBuffer, length) != length) return false;
+    // The short last chunk gets no status text.
+    if (length == kChunkSize)
+      ShowStatus(i < 2 ? std::string(kErasingText) : std::to_string(i) + kPageSuffix);
     ReportTransfer(TransferKind::kUpload, offset + length, payloadSize);
-    if (length < kChunkSize) break;  // the short last chunk gets no status text
-    ShowStatus(i < 2 ? std::string(kErasingText) : std::to_string(i) + kPageSuffix);
   }
   return true;
 }

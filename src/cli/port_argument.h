@@ -1,0 +1,13 @@
+// The --port argument: "COMn", or on Linux a device path such as /dev/ttyUSB0.
+#pragma once
+
+#include <string>
+
+#include "cli/session.h"
+
+namespace kr::cli {
+
+// Empty text: the scan. False (and `error` set) for a port that cannot be named so.
+bool ParsePortArgument(const std::string& text, PortChoice& port, std::string& error);
+
+}  // namespace kr::cli
