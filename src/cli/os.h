@@ -28,6 +28,10 @@ bool ChangeDirectory(const std::string& folder);
 // it to the station).
 void OnInterrupt(void (*onInterrupt)());
 
+// Writing to a pipe whose reader has gone fails instead of ending the process: a worker
+// whose station was killed finishes the step under way (a firmware upload among them).
+void SurviveClosedOutput();
+
 // The path of this program, to start copies of it.
 std::string SelfPath(const char* argv0);
 

@@ -71,6 +71,10 @@ bool ChangeDirectory(const std::string& folder) {
   return ::chdir(folder.c_str()) == 0;
 }
 
+void SurviveClosedOutput() {
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
 std::string SelfPath(const char* argv0) {
   std::error_code failure;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);

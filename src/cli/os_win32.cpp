@@ -46,6 +46,8 @@ bool ChangeDirectory(const std::string& folder) {
   return ::SetCurrentDirectoryA(folder.c_str()) != 0;
 }
 
+void SurviveClosedOutput() {}  // a write to a closed pipe only fails here
+
 std::string SelfPath(const char* argv0) {
   char path[MAX_PATH];
   const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,8 +47,6 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, std::string&
     ::close(fromChild[0]);
     return error = "fork failed", false;
   }
-  // A worker that has gone must not end the station with SIGPIPE.
-  ::signal(SIGPIPE, SIG_IGN);
   handles_->pid = pid;
   handles_->input = toChild[1];
   handles_->output = fromChild[0];

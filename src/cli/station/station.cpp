@@ -103,6 +103,8 @@ class Station {
     if (!log_.Open(options_.logPath, error)) return Fail(kExitFileError, error);
 
     OnInterrupt(NoteInterrupt);
+    // A worker that has gone must not end the station.
+    SurviveClosedOutput();
     for (size_t i = 0; i < options_.ports.size(); ++i) {
       workers_.push_back(std::make_unique<Worker>());
       Start(i);

@@ -72,15 +72,9 @@ class Worker {
  private:
   void Emit(nlohmann::json event) { reporter_.Emit(event); }
 
-  // Keeps the firmware version of each identity read: the first of a unit is "before".
+  // Keeps the firmware version that the last identity read showed.
   void Notice(const nlohmann::json& event) {
-    if (event.value("event", "") != "identity") return;
-    const std::string fw = event.value("fw", "");
-    if (!haveBefore_) {
-      fwBefore_ = fw;
-      haveBefore_ = true;
-    }
-    fwAfter_ = fw;
+    if (event.value("event", "") == "identity") lastFw_ = event.value("fw", "");
   }
 
   // Waits until the unit's banner shows (`present`) or stops showing; false when stopped.
@@ -129,13 +123,12 @@ class Worker {
   }
 
   int RunUnit() {
-    haveBefore_ = false;
-    fwBefore_.clear();
-    fwAfter_.clear();
     serial_.clear();
     Emit({{"event", "unit-start"}});
     nlohmann::json steps = nlohmann::json::object();
+    lastFw_.clear();
     int verdict = RunInfo(reporter_, options_.port);
+    const std::string fwBefore = lastFw_;
     const bool reachable = verdict == kExitOk || verdict == kExitDeviceRefused;
     if (reachable) verdict = kExitOk;
     bool stopped = false;
@@ -166,13 +159,13 @@ class Worker {
       if (code != kExitOk) verdict = code;
     }
     // The unit's firmware version once the recipe is through, when it still answers.
+    lastFw_.clear();
     if (reachable && verdict != kExitConnectionLost) RunInfo(reporter_, options_.port);
-    if (!reachable) fwAfter_.clear();
     const char* verdictName = verdict != kExitOk ? "failed" : stopped ? "stopped" : "ok";
     Emit({{"event", "unit-done"},
           {"serial", serial_},
-          {"fw_before", fwBefore_},
-          {"fw_after", fwAfter_},
+          {"fw_before", fwBefore},
+          {"fw_after", lastFw_},
           {"steps", steps},
           {"verdict", verdictName},
           {"exit", verdict != kExitOk ? verdict
@@ -185,9 +178,7 @@ class Worker {
   Reporter reporter_;
   StationLink link_;
   IdentityValues defaults_;
-  bool haveBefore_ = false;
-  std::string fwBefore_;
-  std::string fwAfter_;
+  std::string lastFw_;
   std::string serial_;
   std::string stepReason_;
 };
@@ -197,6 +188,7 @@ class Worker {
 int RunWorker(const WorkerOptions& options) {
   // Ctrl-C on the terminal reaches every process of the station: the station decides.
   OnInterrupt(nullptr);
+  SurviveClosedOutput();
   Worker worker(options);
   return worker.Run();
 }
