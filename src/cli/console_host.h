@@ -37,6 +37,11 @@ class ConsoleHost final : public platform::DialogHost {
   // The exit status of the first failure shown, kExitOk when there was none.
   ExitCode Failure() const { return failure_; }
   const std::string& FailureText() const { return failureText_; }
+  // Forgets the failure shown so far (before trying again).
+  void ForgetFailure() {
+    failure_ = kExitOk;
+    failureText_.clear();
+  }
   // The text of the last message shown.
   const std::string& LastMessage() const { return lastMessage_; }
 

@@ -12,6 +12,8 @@
 namespace kr::cli {
 namespace {
 
+constexpr int kConnectAttempts = 3;
+
 Reporter* progressReporter = nullptr;
 bool upgraded = false;
 
@@ -44,10 +46,18 @@ Session::~Session() {
 }
 
 bool Session::Connect() {
-  if (port_.scan)
-    OnAutoOpenComPort();
-  else
-    ConnectOnPort(port_.comNumber);
+  for (int attempt = 1;; ++attempt) {
+    if (port_.scan)
+      OnAutoOpenComPort();
+    else
+      ConnectOnPort(port_.comNumber);
+    // The scan's read ends 50 ms after the banner it caught; when this process is held up
+    // for longer than that, the next banner lands in front of the update-mode answer. An
+    // operator clicks again, and so does this: nothing but the tokens went out.
+    if (host.Failure() != kExitUpdateModeRefused || attempt == kConnectAttempts) break;
+    reporter.Emit({{"event", "note"}, {"text", "trying again"}});
+    host.ForgetFailure();
+  }
   return host.Failure() == kExitOk && portHandle != nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/station/serial_journal.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -21,19 +22,27 @@ bool SerialJournal::Open(const std::string& path, uint32_t first, uint32_t last,
     all << in.rdbuf();
     contents = all.str();
   }
-  // A line cut short by a crash was never acted on: everything is synced before use.
+  // A line cut short by a crash was never acted on (every line is synced before its
+  // number is used): it goes, so that what follows it starts on a line of its own.
+  const size_t whole = contents.rfind('\n') == std::string::npos ? 0 : contents.rfind('\n') + 1;
+  if (whole < contents.size()) {
+    std::error_code failure;
+    std::filesystem::resize_file(path, whole, failure);
+    if (failure) {
+      error = "cannot repair the serial-number journal " + path;
+      return false;
+    }
+    contents.resize(whole);
+  }
   std::istringstream lines(contents);
   std::string line;
   uint32_t highest = 0;
   bool any = false;
-  size_t consumed = 0;
   while (std::getline(lines, line)) {
-    consumed += line.size() + 1;
-    if (consumed > contents.size()) break;  // no line end: cut short
     std::istringstream fields(line);
-    std::string what;
+    std::string what, port, time;
     uint64_t serial = 0;
-    if (!(fields >> what >> serial) || serial > UINT32_MAX) continue;
+    if (!(fields >> what >> serial >> port >> time) || serial > UINT32_MAX) continue;
     if (what == "issued") {
       issued_.insert(uint32_t(serial));
       if (!any || serial > highest) highest = uint32_t(serial);
@@ -48,7 +57,6 @@ bool SerialJournal::Open(const std::string& path, uint32_t first, uint32_t last,
     error = "cannot write the serial-number journal " + path;
     return false;
   }
-  if (!contents.empty() && contents.back() != '\n') std::fputc('\n', file_);
   last_ = last;
   next_ = first;
   if (any && uint64_t(highest) + 1 > next_) next_ = uint64_t(highest) + 1;

@@ -18,9 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kProbeInterval = std::chrono::milliseconds(500);
-// A step that could not enter update mode sent nothing but the enter and exit tokens, so it
-// is safe to try again: an idle device's banner can land in front of its answer.
-constexpr int kUpdateModeAttempts = 3;
 // A unit counts as gone after this many probes in a row without its banner.
 constexpr int kProbesToDeparture = 2;
 
@@ -142,10 +139,7 @@ class Worker {
       Emit({{"event", "step-start"}, {"step", name}});
       stepReason_.clear();
       const Clock::time_point start = Clock::now();
-      int code = RunStep(step);
-      for (int attempt = 1; code == kExitUpdateModeRefused && attempt < kUpdateModeAttempts;
-           ++attempt)
-        code = RunStep(step);
+      const int code = RunStep(step);
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
       const std::string result = code == kExitOk        ? "ok"
                                  : !stepReason_.empty() ? stepReason_

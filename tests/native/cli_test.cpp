@@ -1,0 +1,380 @@
+// kr-upgrade against kr-sim: every command's main path and its errors (exit status and what
+// it says), the JSON events, and the production station with its log and journal.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli_process.h"
+#include "pty_line.h"
+#include "sim_process.h"
+#include "work_folder.h"
+
+namespace kr {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using testing::CliProcess;
+using testing::RunCli;
+using testing::SimLaunch;
+using testing::SimProcess;
+
+// The voice prompt files, in the device's order.
+const char* const kVoiceFiles[] = {
+    "welcome.wav",         "GPS_search.wav",   "GPS_search_finished.wav",
+    "BT_open.wav",         "BT_close.wav",     "slow_down.wav",
+    "ding_dong.wav",       "battery_low.wav",  "add_data.wav",
+    "delete_all_data.wav", "finished.wav",     "failed.wav",
+    "1_o_clock.wav",       "2_o_clock.wav",    "3_o_clock.wav",
+    "4_o_clock.wav",       "5_o_clock.wav",    "6_o_clock.wav",
+    "7_o_clock.wav",       "8_o_clock.wav",    "9_o_clock.wav",
+    "10_o_clock.wav",      "11_o_clock.wav",   "12_o_clock.wav",
+    "Type0_in_500.wav",    "Type0_in_300.wav", "Type1_in_500.wav",
+    "Type1_in_300.wav",    "Type2_in_500.wav", "Type2_in_300.wav",
+    "Type3_in_500.wav",    "Type3_in_300.wav", "Type4_in_500.wav",
+    "Type4_in_300.wav",    "Type5_in_500.wav", "Type5_in_300.wav",
+    "Type6_in_500.wav",    "Type6_in_300.wav", "Type7_in_500.wav",
+    "Type7_in_300.wav",    "Type8_in_500.wav", "Type8_in_300.wav",
+    "Type9_in_500.wav",    "Type9_in_300.wav", "Type10_in_500.wav",
+    "Type10_in_300.wav",
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  if (!line.empty() && line.back() == ',') fields.push_back("");
+  return fields;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  // kr-sim on COM `com` with these options, and no banner hidden: the command scans.
+  SimProcess& StartSim(int com, const std::vector<std::string>& args) {
+    sims.push_back(std::make_unique<SimProcess>());
+    SimLaunch launch;
+    launch.args = args;
+    launch.link = coms.PathOf(com);
+    EXPECT_TRUE(sims.back()->Start(launch));
+    return *sims.back();
+  }
+  void WriteVoiceFiles(const std::string& folder) {
+    std::filesystem::create_directories(work.Path() + "/" + folder);
+    for (const char* name : kVoiceFiles) work.Write(folder + "/" + name, std::string(100, 'v'));
+  }
+
+  testing::ComFolder coms;
+  testing::WorkFolder work;
+  std::vector<std::unique_ptr<SimProcess>> sims;
+};
+
+TEST_F(Cli, EveryCommandEndsWithItsExitStatusAndSaysWhy) {
+  const std::vector<std::string> kNoDevice = {"-"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> sim;  // {"-"}: no device at all
+    std::vector<std::string> args;
+    std::map<std::string, std::string> files;
+    int status;
+    const char* says;
+  };
+  const std::string defaults = "Country:0;FW:1.4;HW:0.1;Date:20;SN: 555;Dist:Line;Model:KR-1;";
+  const Case kCases[] = {
+      {"scan", {}, {"scan"}, {}, 0, "COM3\n"},
+      {"scan without a device", kNoDevice, {"scan"}, {}, 3, "Can not get KR device com port "},
+      {"info", {}, {"info"}, {}, 0, "Serial number     100"},
+      {"info on the named port", {}, {"--port", "COM3", "info"}, {}, 0, "FW version        1.4"},
+      {"info on a port without the device",
+       {},
+       {"--port", "com7", "info"},
+       {},
+       3,
+       "Can not get KR device com port "},
+      {"a port that is no port", {}, {"--port", "LPT1", "info"}, {}, 2, "a port is COM0"},
+      {"no update mode", {"--answer", "none"}, {"info"}, {}, 4, "Device can not into update mode"},
+      {"no identity record", {"--no-record"}, {"info"}, {}, 5, "no valid identity record"},
+      {"upgrade", {}, {"upgrade"}, {}, 0, "F/W Upgrade Finish, Please Remove USB Cable"},
+      {"upgrade refused by checksum",
+       {"--checksum", "error"},
+       {"upgrade"},
+       {},
+       5,
+       "Checksum error,please update again ... "},
+      {"upgrade for another family",
+       {"--hw", "0.2"},
+       {"upgrade"},
+       {},
+       5,
+       "The firmware update program just for RT-450/460 device"},
+      {"upgrade unplugged midway",
+       {"--hangup-after", "20000"},
+       {"upgrade"},
+       {},
+       6,
+       "Device connection lost, please check the USB cable and try again ... "},
+      {"voice without files", {}, {"voice"}, {}, 7, "Uncompleted wave files,please check it ... "},
+      {"gps",
+       {},
+       {"gps"},
+       {{"GPS.txt", "$GPRMC,1\r\n"}},
+       0,
+       "GPS Sample data files update successful"},
+      {"gps from a missing file",
+       {},
+       {"gps", "--file", "none.txt"},
+       {},
+       7,
+       "Uncompleted GPS sample data file,please check it ... "},
+      {"dump", {}, {"dump", "--out", "flash.bin"}, {}, 0, "flash written to flash.bin"},
+      {"dump into no folder",
+       {},
+       {"dump", "--out", "no/such/x.bin"},
+       {},
+       7,
+       "Can not open save dump file"},
+      {"identity write",
+       {},
+       {"identity", "write", "--serial", "4242", "--model", "Line 7"},
+       {},
+       0,
+       "Serial number     4242"},
+      {"identity write with a refused field",
+       {},
+       {"identity", "write", "--country", "256"},
+       {},
+       2,
+       "'Country' error, Try again"},
+      {"identity default",
+       {},
+       {"identity", "default"},
+       {{"DefaultSN.Dat", defaults}},
+       0,
+       "Serial number     555"},
+      {"identity default without its file",
+       {},
+       {"identity", "default"},
+       {},
+       7,
+       "Can not open Default SN  file"},
+      {"identity next", {}, {"identity", "next"}, {}, 0, "Serial number     101"},
+      {"button test with a button missing",
+       {"--buttons", "2"},
+       {"test", "buttons"},
+       {},
+       8,
+       "Button1 -- Error   Button3 -- Error   "},
+      {"AD test", {}, {"test", "ad"}, {}, 0, "test ad: done"},
+      {"vibration test failing",
+       {"--vibration", "error"},
+       {"test", "vibration"},
+       {},
+       8,
+       "Vibration Error   "},
+      {"automatic run", {}, {"test", "auto", "--with", "led,ad"}, {}, 0, "Test Over"},
+      {"automatic run on other firmware",
+       {"--fw", "1.5"},
+       {"test", "auto", "--with", "led"},
+       {},
+       5,
+       "'FW_Ver Error"},
+      {"automatic run with a test it has not",
+       kNoDevice,
+       {"test", "auto", "--with", "wave-all"},
+       {},
+       2,
+       "not part of the automatic run"},
+      {"unknown command", kNoDevice, {"frobnicate"}, {}, 2, "Run with --help"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [name, bytes] : c.files) work.Write(name, bytes);
+    if (c.sim != kNoDevice) StartSim(3, c.sim);
+    const testing::CliRun run = RunCli(c.args, work.Path());
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
+    for (const auto& file : c.files) std::remove((work.Path() + "/" + file.first).c_str());
+    sims.clear();
+  }
+}
+
+TEST_F(Cli, VoiceFilesComeFromTheNamedFolder) {
+  WriteVoiceFiles("voice");
+  SimProcess& sim = StartSim(3, {});
+  const testing::CliRun run = RunCli({"voice", "--dir", "voice"}, work.Path());
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("Wave files update successful"), std::string::npos);
+  EXPECT_FALSE(sim.WaitForReport("upload kind=1 size=4600 ", seconds(5)).empty());
+}
+
+TEST_F(Cli, JsonGivesOneObjectPerEventEndingWithTheResult) {
+  StartSim(3, {});
+  const testing::CliRun run = RunCli({"--json", "upgrade"}, work.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<nlohmann::json> events;
+  for (const std::string& line : Lines(run.out)) {
+    events.push_back(nlohmann::json::parse(line));  // every line a whole object
+    ASSERT_TRUE(events.back().contains("event")) << line;
+  }
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back()["event"], "result");
+  EXPECT_EQ(events.back()["exit"], 0);
+
+  int64_t lastBytes = 0;
+  bool finishMessage = false, sawErasing = false;
+  for (const nlohmann::json& event : events) {
+    if (event["event"] == "progress") {
+      EXPECT_EQ(event["total"], 65536);
+      EXPECT_GE(event["bytes"].get<int64_t>(), lastBytes);
+      lastBytes = event["bytes"];
+    }
+    if (event["event"] == "status" && event["text"] == " Erase Falsh ..... wait please")
+      sawErasing = true;
+    if (event["event"] == "message") {
+      EXPECT_EQ(event["caption"], "Update Kernel Code");
+      EXPECT_EQ(event["exit"], 0);
+      finishMessage = event["text"] == "F/W Upgrade Finish, Please Remove USB Cable";
+    }
+  }
+  EXPECT_EQ(lastBytes, 65536);
+  EXPECT_TRUE(sawErasing);
+  EXPECT_TRUE(finishMessage);
+
+  // A failure: its message carries the exit status, and so does the result.
+  const testing::CliRun missing = RunCli({"--json", "--port", "COM9", "info"}, work.Path());
+  EXPECT_EQ(missing.status, 3);
+  const std::vector<std::string> lines = Lines(missing.out);
+  ASSERT_GE(lines.size(), 2u);
+  const auto message = nlohmann::json::parse(lines[lines.size() - 2]);
+  EXPECT_EQ(message["text"], "Can not get KR device com port ");
+  EXPECT_EQ(message["exit"], 3);
+  EXPECT_EQ(nlohmann::json::parse(lines.back())["reason"], "Can not get KR device com port ");
+}
+
+TEST_F(Cli, TheStationRunsFourDevicesAtOnceAndOneFailureStopsNoOther) {
+  StartSim(3, {});
+  SimProcess& refusing = StartSim(4, {"--checksum", "error"});
+  StartSim(5, {});
+  StartSim(6, {"--hangup-after", "30000"});
+  const testing::CliRun run =
+      RunCli({"station", "--ports", "COM3,COM4,COM5,COM6", "--recipe", "identity,firmware",
+              "--serial-from", "7000", "--serial-to", "7999"},
+             work.Path(), seconds(120));
+  EXPECT_EQ(run.status, 8) << run.out << run.err;  // some units failed
+
+  // The log: one row per unit, the failures where they happened.
+  const std::vector<std::string> log = Lines(work.Read("kr-production.csv"));
+  ASSERT_EQ(log.size(), 5u) << work.Read("kr-production.csv");
+  EXPECT_EQ(log[0],
+            "time,port,serial,fw_before,fw_after,identity,identity_seconds,voice,voice_seconds,"
+            "gps,gps_seconds,firmware,firmware_seconds,verdict");
+  std::map<std::string, std::vector<std::string>> rows;
+  for (size_t i = 1; i < log.size(); ++i) {
+    const std::vector<std::string> fields = CsvFields(log[i]);
+    ASSERT_EQ(fields.size(), 14u) << log[i];
+    rows[fields[1]] = fields;
+  }
+  std::set<std::string> serials;
+  for (const auto& [port, fields] : rows) {
+    serials.insert(fields[2]);
+    EXPECT_EQ(fields[3], "1.4") << port;
+    EXPECT_EQ(fields[5], "ok") << port;  // every unit got its number
+  }
+  EXPECT_EQ(serials, (std::set<std::string>{"7000", "7001", "7002", "7003"}));
+  EXPECT_EQ(rows["COM3"][11], "ok");
+  EXPECT_EQ(rows["COM3"][13], "ok");
+  EXPECT_EQ(rows["COM5"][11], "ok");
+  EXPECT_EQ(rows["COM4"][11], "device-refused");
+  EXPECT_EQ(rows["COM4"][13], "failed");
+  EXPECT_EQ(rows["COM6"][11], "connection-lost");
+  EXPECT_EQ(rows["COM6"][13], "failed");
+  EXPECT_FALSE(refusing.WaitForReport("upload kind=3", seconds(1)).empty());
+
+  // The journal: each number issued once and confirmed by the unit's read-back.
+  const std::string journal = work.Read("kr-serials.journal");
+  for (const std::string& serial : serials) {
+    EXPECT_NE(journal.find("issued " + serial + " "), std::string::npos) << journal;
+    EXPECT_NE(journal.find("confirmed " + serial + " "), std::string::npos) << journal;
+  }
+  EXPECT_EQ(Lines(journal).size(), 8u) << journal;
+}
+
+TEST_F(Cli, AKilledStationNeverHandsOutANumberAgain) {
+  SimProcess& first = StartSim(3, {"--baud-pace"});
+  SimProcess& second = StartSim(4, {"--baud-pace"});
+  CliProcess station;
+  ASSERT_TRUE(station.Start({"station", "--ports", "COM3,COM4", "--recipe", "identity,firmware",
+                             "--serial-from", "10", "--serial-to", "19"},
+                            work.Path()));
+  // Killed once both units hold their numbers, in the middle of their firmware uploads.
+  const auto until = std::chrono::steady_clock::now() + seconds(30);
+  while (Lines(work.Read("kr-serials.journal")).size() < 4 &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(milliseconds(20));
+  station.Signal(SIGKILL);
+  EXPECT_EQ(station.Wait(seconds(5)), 128 + SIGKILL);
+  // Its workers finish the upload under way rather than leave a unit half-written.
+  EXPECT_FALSE(first.WaitForReport("upload kind=3 size=65536", seconds(30)).empty());
+  EXPECT_FALSE(second.WaitForReport("upload kind=3 size=65536", seconds(30)).empty());
+  EXPECT_FALSE(first.WaitForReport("exit", seconds(15)).empty());
+  EXPECT_FALSE(second.WaitForReport("exit", seconds(15)).empty());
+  std::this_thread::sleep_for(milliseconds(300));  // the workers let go of the ports
+
+  // A number handed out just before a kill, never confirmed: reported, and never reused.
+  std::ofstream(work.Path() + "/kr-serials.journal", std::ios::app)
+      << "issued 12 COM9 2026-01-01T00:00:00Z\nissued 1";
+  const testing::CliRun rerun = RunCli({"station", "--ports", "COM3,COM4", "--recipe", "identity",
+                                        "--serial-from", "10", "--serial-to", "19"},
+                                       work.Path(), seconds(60));
+  EXPECT_EQ(rerun.status, 0) << rerun.out << rerun.err;
+  EXPECT_NE(rerun.out.find("never confirmed on a device: 12"), std::string::npos) << rerun.out;
+  const std::string journal = work.Read("kr-serials.journal");
+  std::multiset<std::string> issued;
+  for (const std::string& line : Lines(journal)) {
+    std::istringstream fields(line);
+    std::string what, serial;
+    if (fields >> what >> serial && what == "issued") issued.insert(serial);
+  }
+  // The line the kill cut short is gone; 10 and 11 went to the first units, 12 was lost.
+  EXPECT_EQ(issued, (std::multiset<std::string>{"10", "11", "12", "13", "14"})) << journal;
+}
+
+TEST_F(Cli, StoppingTheStationLetsTheUploadFinishAndStartsNoNewStep) {
+  StartSim(3, {"--baud-pace"});
+  CliProcess station;
+  ASSERT_TRUE(
+      station.Start({"station", "--ports", "COM3", "--recipe", "firmware,gps"}, work.Path()));
+  work.Write("GPS.txt", "abc");
+  std::this_thread::sleep_for(seconds(3));  // well into the firmware upload
+  station.Signal(SIGINT);
+  EXPECT_EQ(station.Wait(seconds(30)), 9) << station.Out() << station.Err();
+  const std::vector<std::string> log = Lines(work.Read("kr-production.csv"));
+  ASSERT_EQ(log.size(), 2u);
+  const std::vector<std::string> row = CsvFields(log[1]);
+  ASSERT_EQ(row.size(), 14u);
+  EXPECT_EQ(row[11], "ok");      // the upload under way finished
+  EXPECT_EQ(row[9], "skipped");  // no new step
+  EXPECT_EQ(row[13], "stopped");
+}
+
+}  // namespace
+}  // namespace kr
