@@ -3,6 +3,7 @@
 //
 //   kr_bench upload          firmware upgrade against kr-sim --baud-pace
 //   kr_bench dump [--paced]  4 MiB flash dump against kr-sim (unpaced, or at line rate)
+//   kr_bench station         kr-upgrade's station: eight paced devices against one
 //
 // Prints the figures and the ratios that bench/upload and bench/dump report.
 #include <sys/resource.h>
@@ -12,9 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cli_process.h"
 #include "handlers/firmware_upgrade.h"
 #include "handlers/flash_dump.h"
 #include "payload/firmware_image.h"
@@ -35,9 +39,9 @@ double Seconds(Clock::duration span) {
   return std::chrono::duration<double>(span).count();
 }
 
-double CpuSeconds() {
+double CpuSeconds(int who = RUSAGE_SELF) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -140,12 +144,77 @@ int BenchDump(bool paced) {
   return 0;
 }
 
+// One station run with the firmware recipe on `ports` devices: its wall time, and the CPU
+// time of the station and its workers (this program's children once they are reaped).
+struct StationRun {
+  bool ok = false;
+  double wall = 0;
+  double cpu = 0;
+};
+
+StationRun RunStation(int ports, const std::string& folder) {
+  std::string list;
+  for (int n = 1; n <= ports; ++n)
+    list += (n > 1 ? "," : "") + std::string("COM") + std::to_string(n);
+  // The programming wait counts changes of the clock's seconds, so both runs start at the
+  // same point of a second to wait alike.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto intoSecond = now - std::chrono::duration_cast<std::chrono::seconds>(now);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100) - intoSecond);
+  StationRun run;
+  const double cpuStart = CpuSeconds(RUSAGE_CHILDREN);
+  const Clock::time_point start = Clock::now();
+  kr::testing::CliProcess station;
+  if (!station.Start({"station", "--ports", list, "--recipe", "firmware", "--log",
+                      "production-" + std::to_string(ports) + ".csv"},
+                     folder))
+    return run;
+  const int status = station.Wait(std::chrono::minutes(5));
+  run.wall = Seconds(Clock::now() - start);
+  run.cpu = CpuSeconds(RUSAGE_CHILDREN) - cpuStart;
+  run.ok = status == 0;
+  if (!run.ok)
+    std::fprintf(stderr, "station ended with %d:\n%s%s", status, station.Out().c_str(),
+                 station.Err().c_str());
+  return run;
+}
+
+int BenchStation() {
+  constexpr int kDevices = 8;
+  char pattern[] = "/tmp/kr-bench-station-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  ::setenv("KR_COM_DIR", folder.c_str(), 1);
+  std::vector<std::unique_ptr<kr::testing::SimProcess>> sims;
+  for (int n = 1; n <= kDevices; ++n) {
+    sims.push_back(std::make_unique<kr::testing::SimProcess>());
+    kr::testing::SimLaunch launch;
+    launch.args = {"--baud-pace"};
+    launch.link = folder + "/COM" + std::to_string(n);
+    if (!sims.back()->Start(launch)) return std::fprintf(stderr, "kr-sim did not start\n"), 1;
+  }
+  const StationRun one = RunStation(1, folder);
+  const StationRun eight = RunStation(kDevices, folder);
+  sims.clear();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  if (!one.ok || !eight.ok) return std::fprintf(stderr, "a station run failed\n"), 1;
+  std::printf("one device        %.3f s wall, %.3f s CPU (station and worker)\n", one.wall,
+              one.cpu);
+  std::printf("eight devices     %.3f s wall, %.3f s CPU (station and workers)\n", eight.wall,
+              eight.cpu);
+  std::printf("wall ratio        %.4f  (eight devices over one)\n", eight.wall / one.wall);
+  std::printf("CPU share         %.2f %% of one core (eight devices)\n",
+              100.0 * eight.cpu / eight.wall);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "upload") return BenchUpload();
   if (mode == "dump") return BenchDump(argc > 2 && std::string(argv[2]) == "--paced");
-  std::fprintf(stderr, "usage: kr_bench upload | kr_bench dump [--paced]\n");
+  if (mode == "station") return BenchStation();
+  std::fprintf(stderr, "usage: kr_bench upload | kr_bench dump [--paced] | kr_bench station\n");
   return 2;
 }
