@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -177,7 +178,10 @@ int RunCommandLine(int argc, char** argv) {
     StationOptions options;
     for (const std::string& name : args.ports) {
       PortChoice check;
-      if (!ParsePortArgument(name, check, error)) return usage(error);
+      // Each worker reaches its own port; here the names are only checked.
+      if (!ParsePortArgument(name, check, error, true)) return usage(error);
+      if (std::find(options.ports.begin(), options.ports.end(), name) != options.ports.end())
+        return usage(name + " is named twice");
       options.ports.push_back(name);
     }
     options.recipe = recipe;

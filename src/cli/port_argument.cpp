@@ -13,11 +13,12 @@ constexpr int kMappedComNumber = 1;
 
 }  // namespace
 
-bool ParsePortArgument(const std::string& text, PortChoice& port, std::string& error) {
+bool ParsePortArgument(const std::string& text, PortChoice& port, std::string& error,
+                       bool checkOnly) {
   port = PortChoice{};
   if (text.empty()) return true;
   if (text.find('/') != std::string::npos) {
-    if (!MapDevicePath(text, kMappedComNumber, error)) return false;
+    if (!checkOnly && !MapDevicePath(text, kMappedComNumber, error)) return false;
     port = PortChoice{false, kMappedComNumber};
     return true;
   }
