@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_process.h"
+#include "payload/voice_payload.h"
 #include "pty_line.h"
 #include "sim_process.h"
 #include "work_folder.h"
@@ -31,26 +32,6 @@ using testing::CliProcess;
 using testing::RunCli;
 using testing::SimLaunch;
 using testing::SimProcess;
-
-// The voice prompt files, in the device's order.
-const char* const kVoiceFiles[] = {
-    "welcome.wav",         "GPS_search.wav",   "GPS_search_finished.wav",
-    "BT_open.wav",         "BT_close.wav",     "slow_down.wav",
-    "ding_dong.wav",       "battery_low.wav",  "add_data.wav",
-    "delete_all_data.wav", "finished.wav",     "failed.wav",
-    "1_o_clock.wav",       "2_o_clock.wav",    "3_o_clock.wav",
-    "4_o_clock.wav",       "5_o_clock.wav",    "6_o_clock.wav",
-    "7_o_clock.wav",       "8_o_clock.wav",    "9_o_clock.wav",
-    "10_o_clock.wav",      "11_o_clock.wav",   "12_o_clock.wav",
-    "Type0_in_500.wav",    "Type0_in_300.wav", "Type1_in_500.wav",
-    "Type1_in_300.wav",    "Type2_in_500.wav", "Type2_in_300.wav",
-    "Type3_in_500.wav",    "Type3_in_300.wav", "Type4_in_500.wav",
-    "Type4_in_300.wav",    "Type5_in_500.wav", "Type5_in_300.wav",
-    "Type6_in_500.wav",    "Type6_in_300.wav", "Type7_in_500.wav",
-    "Type7_in_300.wav",    "Type8_in_500.wav", "Type8_in_300.wav",
-    "Type9_in_500.wav",    "Type9_in_300.wav", "Type10_in_500.wav",
-    "Type10_in_300.wav",
-};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -80,7 +61,7 @@ class Cli : public ::testing::Test {
   }
   void WriteVoiceFiles(const std::string& folder) {
     std::filesystem::create_directories(work.Path() + "/" + folder);
-    for (const char* name : kVoiceFiles) work.Write(folder + "/" + name, std::string(100, 'v'));
+    for (const char* name : VoiceFileTable) work.Write(folder + "/" + name, std::string(100, 'v'));
   }
 
   testing::ComFolder coms;

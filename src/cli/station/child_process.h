@@ -30,4 +30,8 @@ class ChildProcess {
   std::string pending_;  // read but not yet a whole line
 };
 
+// Takes the first whole line out of `pending` (without its line end, CR LF or LF); false
+// when `pending` holds no whole line yet.
+bool TakeLine(std::string& pending, std::string& line);
+
 }  // namespace kr::cli

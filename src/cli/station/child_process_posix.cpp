@@ -55,12 +55,7 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, std::string&
 
 bool ChildProcess::ReadLine(std::string& line) {
   for (;;) {
-    const size_t end = pending_.find('\n');
-    if (end != std::string::npos) {
-      line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      return true;
-    }
+    if (TakeLine(pending_, line)) return true;
     char buffer[4096];
     const ssize_t got = ::read(handles_->output, buffer, sizeof buffer);
     if (got > 0) {

@@ -78,13 +78,7 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, std::string&
 
 bool ChildProcess::ReadLine(std::string& line) {
   for (;;) {
-    const size_t end = pending_.find('\n');
-    if (end != std::string::npos) {
-      line = pending_.substr(0, end);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      pending_.erase(0, end + 1);
-      return true;
-    }
+    if (TakeLine(pending_, line)) return true;
     char buffer[4096];
     DWORD got = 0;
     if (!::ReadFile(handles_->output, buffer, sizeof buffer, &got, nullptr) || got == 0)
