@@ -62,6 +62,10 @@ struct LostCase {
   const char* status = nullptr;       // the status line at the end, where it tells something
 };
 
+void PrintTo(const LostCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class LostDevice : public testing::DeviceTest, public ::testing::WithParamInterface<LostCase> {
  protected:
   // Whether any descriptor of this process still refers to `path`.
