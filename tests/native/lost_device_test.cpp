@@ -194,6 +194,15 @@ const LostCase kCases[] = {
      {kLost},
      milliseconds(1000),
      "GPS Test ..... "},
+    // The automatic run's own identity step: the run ends there, without judging the
+    // firmware version (found by fuzzing: "'FW_Ver Error" used to follow the loss).
+    {"AutoRunIdentityRead",
+     "identity-read",
+     {},
+     Start::kOpen,
+     OnAutoTest,
+     {kLost},
+     milliseconds(1000)},
     // Between the automatic run's identity step and its first test.
     {"BetweenAutoRunSteps",
      "between-steps",
