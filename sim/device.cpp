@@ -105,7 +105,10 @@ void Device::sendIdleOutput() {
     const std::string& chunk = options_.gps_chunks[gps_index_++ % options_.gps_chunks.size()];
     line_.send(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
     next_gps_ = std::max(next_gps_ + std::chrono::milliseconds(options_.gps_interval_ms), now);
-    hangUpAt(HangUpPhase::kGps);
+    if (options_.hangup_at == HangUpPhase::kGps) {
+      line_.pause(kHangUpDrain);
+      hangUpAt(HangUpPhase::kGps);
+    }
   }
 }
 

@@ -18,6 +18,9 @@ namespace krsim {
 
 // Exit status after --hangup-after or --hangup-at dropped the line.
 inline constexpr int kHangUpStatus = 3;
+// Before a hang-up right after sending, time for the utility to take what is queued: a
+// hang-up discards what the other side has not read yet.
+inline constexpr auto kHangUpDrain = std::chrono::milliseconds(100);
 
 class Device {
  public:

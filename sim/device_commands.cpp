@@ -20,8 +20,6 @@ constexpr auto kTestDelay = std::chrono::milliseconds(100);
 constexpr auto kNoRecordDelay = std::chrono::milliseconds(1200);
 // Pause of --dump-pause-after, longer than the utility's 50 ms read interval.
 constexpr auto kDumpPause = std::chrono::milliseconds(100);
-// Before a hang-up in a dump, time for the utility to take what is already queued.
-constexpr auto kHangUpDrain = std::chrono::milliseconds(100);
 constexpr size_t kChunk = 4096;
 
 std::string hex2(uint8_t value) {

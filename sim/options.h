@@ -30,7 +30,7 @@ enum class HangUpPhase {
   kDumpMiddle,     // halfway through the flash
   kDumpEnd,        // the whole flash sent, instead of the completion token
   kSelfTest,       // a self-test frame, instead of its replies
-  kGps,            // right after the first GPS text chunk
+  kGps,            // the first GPS text chunk sent, and read
   kBetweenSteps,   // the exit token that ends a completed command
 };
 

@@ -104,7 +104,8 @@ Faults:
                         dump-end        the whole flash sent (100 ms to read it),
                                         instead of the completion token
                         self-test       a self-test frame, instead of its replies
-                        gps             right after the first GPS text chunk
+                        gps             the first GPS text chunk sent (100 ms to
+                                        read it)
                         between-steps   the exit token that ends a completed command
   --baud-pace           take and send bytes at the 115200 8N1 rate, 11520 bytes/s in
                         each direction

@@ -71,8 +71,7 @@ class ExclusivePort : public testing::DeviceTest {};
 TEST_F(ExclusivePort, APortInUseIsRefusedEitherWay) {
   // The utility holds the device's port: another program cannot have it.
   StartDevice({}, false);
-  OnAutoOpenComPort();
-  ASSERT_TRUE(portHandle);
+  ASSERT_TRUE(ConnectByScan());
   EXPECT_FALSE(OtherProgramCanOpen(kDevicePort));
 
   // Another program holds it: the GPS test's open is refused with the port's number.
@@ -122,8 +121,7 @@ TEST_F(ExclusivePort, EveryWayOutLetsThePortGo) {
     SCOPED_TRACE(path.name);
     StartDevice(path.options, false);
     if (path.connectFirst) {
-      OnAutoOpenComPort();
-      ASSERT_TRUE(portHandle);
+      ASSERT_TRUE(ConnectByScan());
     } else if (path.action != OnGpsTest) {
       ASSERT_TRUE(OpenComNumber(kDevicePort, kDeviceBaudRate));
     }

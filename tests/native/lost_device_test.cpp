@@ -22,6 +22,7 @@
 #include "identity/identity_exchange.h"
 #include "protocol/dialog_controls.h"
 #include "protocol/link_lost.h"
+#include "protocol/update_mode.h"
 #include "serial/port.h"
 
 namespace kr {
@@ -34,6 +35,12 @@ const std::string kLost = kConnectionLostText;
 const char kNoDevice[] = "Can not get KR device com port ";
 const char kNoUpdateMode[] = "Device can not into update mode";
 const char kFinish[] = "F/W Upgrade Finish, Please Remove USB Cable";
+
+// What "Auto Open COM Port" does once its scan has found the port: update mode, then the
+// identity read.
+void ConnectOnFoundPort() {
+  if (EnterUpdateMode()) ReadIdentity();
+}
 
 // Texts that tell the operator something worked.
 const char* const kSuccessTexts[] = {
@@ -84,9 +91,7 @@ class LostDevice : public testing::DeviceTest, public ::testing::WithParamInterf
     dialog.comSelection = kDevicePort - 1;
     StartDevice(args, c.start == Start::kOpen);
     if (c.start == Start::kConnected) {
-      OnAutoOpenComPort();
-      ASSERT_EQ(detectedPort, kDevicePort);
-      ASSERT_TRUE(portHandle) << "the connection must stand before the hang-up";
+      ASSERT_TRUE(ConnectByScan()) << "the connection must stand before the hang-up";
     }
     dialog.messages.clear();
     dialog.textHistory.clear();
@@ -129,8 +134,8 @@ const LostCase kCases[] = {
     {"IdentityRead",
      "identity-read",
      {},
-     Start::kIdle,
-     OnAutoOpenComPort,
+     Start::kOpen,
+     ConnectOnFoundPort,
      {kLost},
      milliseconds(1000),
      "Non Device info "},
@@ -259,11 +264,8 @@ TEST_P(LostDevice, EndsAtOnceWithItsOneMessageAndLeavesThePortFree) {
   // The next device on the same port connects as if nothing had happened.
   sim.Stop();
   StartDevice({}, false);
-  dialog.messages.clear();
-  OnAutoOpenComPort();
-  EXPECT_TRUE(dialog.messages.empty());
+  EXPECT_TRUE(ConnectByScan());
   EXPECT_EQ(detectedPort, kDevicePort);
-  EXPECT_TRUE(portHandle);
   ResetSerialState();
 }
 

@@ -14,10 +14,11 @@
 #include "device_fixture.h"
 #include "factory/self_tests.h"
 #include "factory/test_log.h"
-#include "handlers/connect.h"
 #include "handlers/payload_uploads.h"
+#include "identity/identity_exchange.h"
 #include "protocol/dialog_controls.h"
 #include "protocol/link_lost.h"
+#include "protocol/update_mode.h"
 #include "serial/port.h"
 
 namespace kr {
@@ -29,10 +30,15 @@ const std::string kLost = kConnectionLostText;
 const char kNoUpdateMode[] = "Device can not into update mode";
 
 enum class Start {
-  kIdle,       // no port open: the action finds the device itself
-  kOpen,       // the device's port open
+  kOpen,       // the device's port open, as the scan leaves it
   kConnected,  // after "Auto Open COM Port"
 };
+
+// What "Auto Open COM Port" does once its scan has found the port: update mode, then the
+// identity read, whose wait the connection then leaves open.
+void ConnectOnFoundPort() {
+  if (EnterUpdateMode()) ReadIdentity();
+}
 
 struct NoiseCase {
   const char* name;
@@ -43,7 +49,7 @@ struct NoiseCase {
   // reply, until the device goes.
   bool keepsReading;
   std::vector<std::string> messages;
-  int control;       // where the result shows
+  int control;       // where the result shows, if anywhere but in the messages
   const char* text;  // its text at the end
 };
 
@@ -52,16 +58,16 @@ const NoiseCase kCases[] = {
     // real DB version and a second junk write before the completion token.
     {"JunkLandsInTheDbVersionRead",
      {"--junk", "3f 3f 00 3f"},
-     Start::kIdle,
-     OnAutoOpenComPort,
+     Start::kOpen,
+     ConnectOnFoundPort,
      false,
      {},
      control::kDbVersion,
      "DB Ver :??"},
     {"AStrayBannerLandsInTheDbVersionRead",
      {"--stray-banner"},
-     Start::kIdle,
-     OnAutoOpenComPort,
+     Start::kOpen,
+     ConnectOnFoundPort,
      false,
      {},
      control::kDbVersion,
@@ -93,34 +99,34 @@ const NoiseCase kCases[] = {
     // The one read of the update-mode answer takes what comes first.
     {"JunkBeforeTheAnswerFailsUpdateMode",
      {"--garbage"},
-     Start::kIdle,
-     OnAutoOpenComPort,
+     Start::kOpen,
+     ConnectOnFoundPort,
      false,
      {kNoUpdateMode},
-     control::kAutoOpen,
-     ""},
+     0,
+     nullptr},
     {"AnAnswerSplitAtFiveFailsUpdateMode",
      {"--split-at", "5"},
-     Start::kIdle,
-     OnAutoOpenComPort,
+     Start::kOpen,
+     ConnectOnFoundPort,
      false,
      {kNoUpdateMode},
-     control::kAutoOpen,
-     ""},
+     0,
+     nullptr},
     // "QV Update Over" arrives without its zero byte, but the byte after it in the buffer
     // is still the zero that ended the DB version: the comparison of 15 bytes matches.
     {"ACompletionSplitBeforeItsZeroByteStillMatchesAfterTheDbVersion",
      {"--split-at", "14"},
-     Start::kIdle,
-     OnAutoOpenComPort,
+     Start::kOpen,
+     ConnectOnFoundPort,
      false,
      {},
      control::kFwVersion,
      "1.4"},
     {"ACompletionSplitEarlierIsNeverSeen",
      {"--split-at", "12"},
-     Start::kIdle,
-     OnAutoOpenComPort,
+     Start::kOpen,
+     ConnectOnFoundPort,
      true,
      {kLost},
      control::kFwVersion,
@@ -154,8 +160,7 @@ TEST_P(NoisyLine, TokensCountOnlyWhereAReadPutsThemWhole) {
   work.Write("GPS.txt", "abc");
   StartDevice(c.options, c.start == Start::kOpen);
   if (c.start == Start::kConnected) {
-    OnAutoOpenComPort();
-    ASSERT_TRUE(portHandle) << "the connection must stand before the exchange";
+    ASSERT_TRUE(ConnectByScan()) << "the connection must stand before the exchange";
   }
   dialog.messages.clear();
   ResetTestLog();
@@ -172,7 +177,9 @@ TEST_P(NoisyLine, TokensCountOnlyWhereAReadPutsThemWhole) {
     ASSERT_EQ(running.wait_for(milliseconds(5000)), std::future_status::ready);
   }
   EXPECT_EQ(MessageTexts(), c.messages);
-  EXPECT_EQ(dialog.Text(c.control), c.text);
+  if (c.control) {
+    EXPECT_EQ(dialog.Text(c.control), c.text);
+  }
   EXPECT_EQ(testLog.find("Error"), std::string::npos) << testLog;
 }
 
