@@ -240,8 +240,9 @@ TEST_F(EndToEnd, ADeviceGoneDuringTheUploadIsToldOnceAndTheProgramCarriesOn) {
   UtilityProcess::Dismiss(*box);
 
   // Told once, and nothing claimed: the program is back at its dialog and ends as usual.
+  ASSERT_TRUE(WaitUntil([&] { return !utility.FindMessageBox(); }, kExitLimit));
   ASSERT_TRUE(utility.Responsive(kExitLimit));
-  EXPECT_FALSE(utility.FindMessageBox());
+  EXPECT_FALSE(utility.FindMessageBox()) << "a second message";
   EXPECT_TRUE(utility.Running()) << "a lost device must not end the program";
   utility.Click(IDC_EXIT);
   EXPECT_EQ(utility.WaitExit(kExitLimit), std::optional<DWORD>(0));
