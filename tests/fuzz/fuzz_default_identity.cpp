@@ -1,9 +1,6 @@
 // "DefaultSN.Dat", the default identity file, as the operator leaves it in the working
 // folder: the seven values its scan finds, and the click on "Set Default SN" that reads it.
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "fuzz_check.h"
@@ -11,6 +8,7 @@
 #include "platform/dialog_host.h"
 #include "platform/recording/recording_dialog_host.h"
 #include "protocol/dialog_controls.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -23,9 +21,7 @@ constexpr int kServiceFields[kr::kServiceFieldCount] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The file is read by its bare name: work in a folder of our own.
-  char folder[] = "/tmp/kr-fuzz-default-identity-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+  EnterOwnWorkFolder("kr-fuzz-default-identity");  // the file is read by its bare name
   return 0;
 }
 

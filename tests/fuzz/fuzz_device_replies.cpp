@@ -5,9 +5,6 @@
 //
 // Input: one byte that picks the exchange, one byte of options for it, then the script of
 // reads (platform/scripted/serial_script.h).
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,6 +26,7 @@
 #include "protocol/link_lost.h"
 #include "protocol/upload.h"
 #include "serial/port.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -139,9 +137,7 @@ void ResetState() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The flash dump writes "Dump.bin" by its bare name: work in a folder of our own.
-  char folder[] = "/tmp/kr-fuzz-device-replies-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+  EnterOwnWorkFolder("kr-fuzz-device-replies");  // the flash dump writes "Dump.bin"
   kr::UnscrambleImage();
   kr::InstallUpdateModeNotice();
   kr::SetProcessExit(RecordExit);
