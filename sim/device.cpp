@@ -79,6 +79,7 @@ int Device::run() {
 
 void Device::startSession() {
   session_ = line_.sessions();
+  if (session_ == 1 && !update_mode_ && hangUpAt(HangUpPhase::kScan)) return;
   const TimePoint now = Clock::now();
   next_banner_ = now + kFirstBanner;
   next_gps_ = now + kFirstBanner + std::chrono::milliseconds(options_.gps_interval_ms / 2);
@@ -104,6 +105,10 @@ void Device::sendIdleOutput() {
     const std::string& chunk = options_.gps_chunks[gps_index_++ % options_.gps_chunks.size()];
     line_.send(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
     next_gps_ = std::max(next_gps_ + std::chrono::milliseconds(options_.gps_interval_ms), now);
+    if (options_.hangup_at == HangUpPhase::kGps) {
+      line_.pause(kHangUpDrain);
+      hangUpAt(HangUpPhase::kGps);
+    }
   }
 }
 
@@ -148,8 +153,10 @@ void Device::reportSkipped(std::vector<uint8_t>* skipped) {
 
 void Device::onEnter() {
   update_mode_ = true;
+  command_done_ = false;
   log_.event(std::string("enter answer=") + answerName(options_.answer),
              "enter token: update mode");
+  if (hangUpAt(HangUpPhase::kAnswer)) return;
   const std::string answer = answerBytes(options_.answer);
   if (answer.empty()) return;
   ReplyWriter reply(line_, log_, options_);
@@ -160,6 +167,10 @@ void Device::onExit() {
   const bool was_update = update_mode_;
   update_mode_ = false;
   log_.event("exit", was_update ? "exit token: back to idle" : "exit token while idle");
+  const bool programming = programming_;
+  programming_ = false;
+  if (programming && hangUpAt(HangUpPhase::kProgramming)) return;
+  if (command_done_ && hangUpAt(HangUpPhase::kBetweenSteps)) return;
   // The utility usually closes the port right after the exit token; the next banner waits
   // a full period so that it does not land in a port that is being closed.
   next_banner_ = Clock::now() + kBannerPeriod;
@@ -204,6 +215,7 @@ void Device::onFrame(const Incoming& frame) {
       done = selfTest(frame.command->command);
       break;
   }
+  if (done) command_done_ = true;
   if (!done && !finished_) {
     log_.event(std::string("abort ") + frame.command->name,
                std::string("command abandoned, port closed: ") + frame.command->name);

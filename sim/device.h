@@ -16,8 +16,11 @@
 
 namespace krsim {
 
-// Exit status after --hangup-after dropped the line.
+// Exit status after --hangup-after or --hangup-at dropped the line.
 inline constexpr int kHangUpStatus = 3;
+// Before a hang-up right after sending, time for the utility to take what is queued: a
+// hang-up discards what the other side has not read yet.
+inline constexpr auto kHangUpDrain = std::chrono::milliseconds(100);
 
 class Device {
  public:
@@ -45,6 +48,11 @@ class Device {
   bool dumpFlash();
   bool selfTest(Command command);
   void hangUp(const std::string& record);
+  // Hangs up when --hangup-at names `phase`; true when it did.
+  bool hangUpAt(HangUpPhase phase, const std::string& detail = "");
+  // Where a transfer of `total` bytes is cut: halfway for the --hangup-at phase `middle`,
+  // else at --hangup-after, if given.
+  std::optional<uint64_t> cutMark(HangUpPhase middle, uint64_t total) const;
 
   const Options& options_;
   SerialLine& line_;
@@ -55,6 +63,8 @@ class Device {
 
   bool update_mode_ = false;
   bool uploaded_ = false;
+  bool programming_ = false;   // an accepted firmware upload awaits its exit token
+  bool command_done_ = false;  // a command has completed since the enter token
   bool finished_ = false;
   int exit_status_ = 0;
   uint64_t session_ = 0;

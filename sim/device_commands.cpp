@@ -20,8 +20,6 @@ constexpr auto kTestDelay = std::chrono::milliseconds(100);
 constexpr auto kNoRecordDelay = std::chrono::milliseconds(1200);
 // Pause of --dump-pause-after, longer than the utility's 50 ms read interval.
 constexpr auto kDumpPause = std::chrono::milliseconds(100);
-// Before a hang-up in a dump, time for the utility to take what is already queued.
-constexpr auto kHangUpDrain = std::chrono::milliseconds(100);
 constexpr size_t kChunk = 4096;
 
 std::string hex2(uint8_t value) {
@@ -61,13 +59,26 @@ size_t upTo(size_t want, uint64_t done, const std::optional<uint64_t>& mark) {
 }  // namespace
 
 void Device::hangUp(const std::string& record) {
-  log_.event(record, "hanging up the line (--hangup-after)");
+  log_.event(record, "hanging up the line");
   line_.hangUp();
   finished_ = true;
   exit_status_ = kHangUpStatus;
 }
 
+bool Device::hangUpAt(HangUpPhase phase, const std::string& detail) {
+  if (options_.hangup_at != phase) return false;
+  hangUp(std::string("hangup at=") + hangUpPhaseName(phase) + detail);
+  return true;
+}
+
+std::optional<uint64_t> Device::cutMark(HangUpPhase middle, uint64_t total) const {
+  if (options_.hangup_at == middle) return total / 2;
+  return options_.hangup_after;
+}
+
 bool Device::upload(int kind, uint32_t size, uint8_t trailer) {
+  if (hangUpAt(HangUpPhase::kUploadHeader)) return false;
+  const std::optional<uint64_t> cut = cutMark(HangUpPhase::kUploadChunks, size);
   FILE* save = nullptr;
   if (!options_.save_upload_path.empty()) {
     save = std::fopen(options_.save_upload_path.c_str(), "wb");
@@ -82,14 +93,15 @@ bool Device::upload(int kind, uint32_t size, uint8_t trailer) {
   uint8_t buffer[kChunk];
   bool complete = true;
   while (received < size) {
-    if (options_.hangup_after && received >= *options_.hangup_after) {
-      hangUp("hangup upload kind=" + std::to_string(kind) +
-             " received=" + std::to_string(received));
+    if (cut && received >= *cut) {
+      const std::string count = " received=" + std::to_string(received);
+      if (!hangUpAt(HangUpPhase::kUploadChunks, count))
+        hangUp("hangup upload kind=" + std::to_string(kind) + count);
       complete = false;
       break;
     }
     size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, size - received));
-    want = upTo(want, received, options_.hangup_after);
+    want = upTo(want, received, cut);
     const size_t got = line_.receiveSome(buffer, want);
     if (got == 0) {
       log_.event("upload-abort kind=" + std::to_string(kind) + " size=" + std::to_string(size) +
@@ -106,7 +118,7 @@ bool Device::upload(int kind, uint32_t size, uint8_t trailer) {
     received += got;
   }
   if (save != nullptr) std::fclose(save);
-  if (!complete) return false;
+  if (!complete || hangUpAt(HangUpPhase::kUploadVerdict)) return false;
 
   uploaded_ = true;
   const bool match = checksum == trailer;
@@ -133,10 +145,13 @@ bool Device::upload(int kind, uint32_t size, uint8_t trailer) {
   if (name != "error" && !reply.token(wire::kChecksumOk, sizeof wire::kChecksumOk, "checksum-ok")) {
     return false;
   }
-  return reply.completion();
+  if (!reply.completion()) return false;
+  programming_ = kind == 3 && name != "error";
+  return true;
 }
 
 bool Device::readIdentity() {
+  if (hangUpAt(HangUpPhase::kIdentityRead)) return false;
   ReplyWriter reply(line_, log_, options_);
   if (options_.no_record) {
     log_.event("identity-read none", "identity read: no record (--no-record)");
@@ -150,6 +165,7 @@ bool Device::readIdentity() {
 }
 
 bool Device::writeIdentity() {
+  if (hangUpAt(HangUpPhase::kIdentityWrite)) return false;
   IdentityBytes incoming{};
   size_t got = 0;
   while (got < incoming.size()) {
@@ -165,15 +181,18 @@ bool Device::writeIdentity() {
 }
 
 bool Device::dumpFlash() {
+  if (hangUpAt(HangUpPhase::kDumpStart)) return false;
   ReplyWriter reply(line_, log_, options_);
   const uint64_t total = options_.flash_size;
+  const std::optional<uint64_t> cut = cutMark(HangUpPhase::kDumpMiddle, total);
   uint64_t sent = 0;
   bool paused = false;
   uint8_t buffer[kChunk];
   while (sent < total) {
-    if (options_.hangup_after && sent >= *options_.hangup_after) {
+    if (cut && sent >= *cut) {
       line_.pause(kHangUpDrain);
-      hangUp("hangup dump sent=" + std::to_string(sent));
+      const std::string count = " sent=" + std::to_string(sent);
+      if (!hangUpAt(HangUpPhase::kDumpMiddle, count)) hangUp("hangup dump" + count);
       return false;
     }
     if (options_.dump_pause_after && !paused && sent >= *options_.dump_pause_after) {
@@ -181,7 +200,7 @@ bool Device::dumpFlash() {
       if (!reply.wait(kDumpPause)) return false;
     }
     size_t piece = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, total - sent));
-    piece = upTo(piece, sent, options_.hangup_after);
+    piece = upTo(piece, sent, cut);
     if (!paused) piece = upTo(piece, sent, options_.dump_pause_after);
     flash_.read(sent, buffer, piece);
     if (!(sent == 0 ? reply.data(buffer, piece) : reply.more(buffer, piece))) return false;
@@ -189,10 +208,16 @@ bool Device::dumpFlash() {
   }
   log_.event("dump blocks=" + std::to_string((total + 63) / 64) + " bytes=" + std::to_string(total),
              "flash dump sent: " + std::to_string(total) + " bytes");
+  if (options_.hangup_at == HangUpPhase::kDumpEnd) {
+    line_.pause(kHangUpDrain);  // what is queued reaches the utility first
+    hangUpAt(HangUpPhase::kDumpEnd);
+    return false;
+  }
   return reply.completion();
 }
 
 bool Device::selfTest(Command command) {
+  if (hangUpAt(HangUpPhase::kSelfTest)) return false;
   ReplyWriter reply(line_, log_, options_);
   switch (command) {
     case Command::kButtonTest: {

@@ -165,6 +165,25 @@ const std::map<std::string, Setter>& valueOptions() {
        }},
       {"--hangup-after",
        [](Options& o, const std::string& v) { return setOptionalCount(v, &o.hangup_after); }},
+      {"--hangup-at",
+       [](Options& o, const std::string& v) {
+         for (const HangUpPhaseName& entry : kHangUpPhaseNames) {
+           if (v == entry.name) {
+             o.hangup_at = entry.phase;
+             return true;
+           }
+         }
+         return false;
+       }},
+      {"--junk",
+       [](Options& o, const std::string& v) { return parseHex(v, &o.junk) && !o.junk.empty(); }},
+      {"--split-at",
+       [](Options& o, const std::string& v) {
+         uint64_t position = 0;
+         if (!parseUnsigned(v, 4096, &position) || position == 0) return false;
+         o.split_at = static_cast<size_t>(position);
+         return true;
+       }},
   };
   return table;
 }
@@ -178,6 +197,7 @@ const std::map<std::string, Flag>& flagOptions() {
       {"--no-banner", [](Options& o) { o.banner = false; }},
       {"--garbage", [](Options& o) { o.garbage = true; }},
       {"--split-tokens", [](Options& o) { o.split_tokens = true; }},
+      {"--stray-banner", [](Options& o) { o.stray_banner = true; }},
       {"--baud-pace", [](Options& o) { o.baud_pace = true; }},
       {"--exit-after-upload", [](Options& o) { o.exit_after_upload = true; }},
   };
@@ -185,6 +205,12 @@ const std::map<std::string, Flag>& flagOptions() {
 }
 
 }  // namespace
+
+const char* hangUpPhaseName(HangUpPhase phase) {
+  for (const HangUpPhaseName& entry : kHangUpPhaseNames)
+    if (entry.phase == phase) return entry.name;
+  return "?";
+}
 
 ParseOutcome parseOptions(int argc, char** argv, Options* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {

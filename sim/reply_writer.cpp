@@ -18,9 +18,21 @@ ReplyWriter::ReplyWriter(SerialLine& line, EventLog& log, const Options& options
     : line_(line), log_(log), options_(options) {}
 
 bool ReplyWriter::gapBeforeWrite() {
-  const bool ok = !wrote_ || line_.pause(kTokenGap);
-  wrote_ = true;
-  return ok;
+  if (!wrote_) {
+    wrote_ = true;
+    return true;
+  }
+  if (!line_.pause(kTokenGap)) return false;
+  // Noise between two replies (--junk, --stray-banner), each a write with a gap after it.
+  if (!options_.junk.empty() &&
+      !(line_.send(options_.junk.data(), options_.junk.size()) && line_.pause(kTokenGap))) {
+    return false;
+  }
+  if (options_.stray_banner &&
+      !(line_.send(bytesOf(wire::kBanner), sizeof wire::kBanner - 1) && line_.pause(kTokenGap))) {
+    return false;
+  }
+  return true;
 }
 
 bool ReplyWriter::token(const char* text, size_t size, const std::string& name) {
@@ -30,8 +42,8 @@ bool ReplyWriter::token(const char* text, size_t size, const std::string& name) 
   }
   const uint8_t* bytes = bytesOf(text);
   bool sent = false;
-  if (options_.split_tokens && size > 1) {
-    const size_t first = size / 2;
+  const size_t first = options_.split_at ? *options_.split_at : size / 2;
+  if ((options_.split_tokens || options_.split_at) && first > 0 && first < size) {
     sent = line_.send(bytes, first) && line_.pause(kSplitGap) &&
            line_.send(bytes + first, size - first);
   } else {

@@ -1,6 +1,7 @@
 // One reply sequence of the device. The utility reads each token with a read that ends
 // 50 ms after the last byte, so consecutive writes of a sequence are kept apart by a
-// longer gap. The token faults (--garbage, --split-tokens, --no-completion) apply here.
+// longer gap. The token faults (--garbage, --split-tokens, --split-at, --no-completion) and
+// the noise between replies (--junk, --stray-banner) apply here.
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,7 @@ const char* usageText() {
 
 Simulated GPS speed-camera detector on a pseudo-terminal. Prints the slave's path as
 the first line of stdout, then one human-readable line per event. Runs until SIGTERM
-or SIGINT (exit status 0), or until a fault ends it (see --hangup-after).
+or SIGINT (exit status 0), or until a fault ends it (--hangup-after, --hangup-at).
 
 The device talks only while a program holds the port open. Idle, it sends the banner
 "Quellmarsh Tech. Co. HX-RT410\r\n" every 100 ms (one write, no zero byte) and any
@@ -79,10 +79,34 @@ Faults:
   --no-completion       never send "QV Update Over"
   --garbage             before every token, a separate write of 7 junk bytes
                         (ee 55 6a 75 6e 6b 7f) and a 60 ms gap
+  --junk HEX            between two replies of a command (record, DB version, tokens),
+                        a write of these bytes of its own, 60 ms gaps around it
+  --stray-banner        between two replies of a command, the banner as a write of
+                        its own, 60 ms gaps around it
   --split-tokens        every token in two writes 80 ms apart (first half, rest)
+  --split-at N          every token in two writes 80 ms apart: its first N bytes,
+                        then the rest (sent whole when N is not shorter than it)
   --hangup-after BYTES  in an upload after BYTES payload bytes received, or in a dump
                         after BYTES bytes sent (and 100 ms for the utility to read
                         them), close the master and exit with status 3
+  --hangup-at PHASE     close the master at PHASE and exit with status 3:
+                        scan            the port opened while idle, before any banner
+                        answer          the enter token, instead of the answer
+                        identity-read   the read frame, instead of the record
+                        identity-write  the write frame, before the record is stored
+                        upload-header   an upload header, before any payload byte
+                        upload-chunks   halfway through an upload's payload
+                        upload-verdict  the whole payload in, instead of the verdict
+                        programming     the exit token after an accepted firmware
+                                        upload (the device programs its flash)
+                        dump-start      the dump frame, before any flash byte
+                        dump-middle     halfway through the flash (100 ms to read)
+                        dump-end        the whole flash sent (100 ms to read it),
+                                        instead of the completion token
+                        self-test       a self-test frame, instead of its replies
+                        gps             the first GPS text chunk sent (100 ms to
+                                        read it)
+                        between-steps   the exit token that ends a completed command
   --baud-pace           take and send bytes at the 115200 8N1 rate, 11520 bytes/s in
                         each direction
   --exit-after-upload   exit with status 0 at the first exit token after an upload
@@ -110,11 +134,14 @@ Report lines (--report), one event each:
   unknown n=N HEX...              bytes skipped while looking for a token or frame
   abort NAME                      a command abandoned because the port was closed
   hangup upload kind=K received=N | hangup dump sent=N
+  hangup at=PHASE [received=N | sent=N]
+                                  the line dropped (--hangup-at; N for upload-chunks
+                                  and dump-middle)
   stop reason=exit-after-upload
   stop status=N                   the simulator is exiting
 
 Exit status: 0 after SIGTERM/SIGINT or --exit-after-upload, 1 when the pty or link
-cannot be made, 2 for a bad command line or unreadable file, 3 after --hangup-after.
+cannot be made, 2 for a bad command line or unreadable file, 3 after a hang-up.
 )";
 }
 

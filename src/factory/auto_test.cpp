@@ -7,6 +7,7 @@
 #include "platform/dialog_host.h"
 #include "protocol/dialog_controls.h"
 #include "protocol/io_buffer.h"
+#include "protocol/link_lost.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
 
@@ -25,11 +26,14 @@ int CheckState(int id) {
 // what is still on its way settle first, as the scan's read does before the connect step:
 // a test that ends at its verdict leaves the device's completion token in flight, and an
 // idle device sends its banner; either would stand in front of the update-mode answer.
-void EnsurePortOpen() {
-  if (portHandle) return;
-  const bool opened =
-      detectedPort != 0 ? OpenComNumber(detectedPort, kDeviceBaudRate) : OpenSelectedPort();
-  if (opened) ReadPort(IoBuffer, kSettleReadSize);
+// False when the port will not open or fails meanwhile: the device has gone.
+bool EnsurePortOpen() {
+  if (!portHandle) {
+    const bool opened =
+        detectedPort != 0 ? OpenComNumber(detectedPort, kDeviceBaudRate) : OpenSelectedPort();
+    if (opened) ReadPort(IoBuffer, kSettleReadSize);
+  }
+  return !PortLost();
 }
 
 struct SelectableTest {
@@ -67,10 +71,15 @@ int ButtonTestSelected() {
   return CheckState(control::kSelectButton);
 }
 
+// A device that goes away ends the run where it is, told once: the tests after it could
+// only fail one by one, and the run is not over.
 void OnAutoTest() {
+  const unsigned long lossesBefore = ConnectionLossCount();
+  auto deviceLost = [&] { return ConnectionLossCount() != lossesBefore; };
   EnsurePortOpen();
   if (EnterUpdateMode()) {
     ReadIdentity();
+    if (deviceLost()) return;
     EndUpdateMode();
   }
   // A failed identity exchange leaves the version of an earlier read to judge by.
@@ -82,8 +91,13 @@ void OnAutoTest() {
   ShowTestLog();
   for (const SelectableTest& test : kRunOrder) {
     if (!test.selected()) continue;
-    if (test.needsPort) EnsurePortOpen();
+    if (test.needsPort && !EnsurePortOpen()) {
+      ClosePort();
+      ReportConnectionLost();
+      return;
+    }
     test.run();  // a failed test does not stop the run
+    if (deviceLost()) return;
   }
   AppendTestLog(kTestRunOver);
   ShowTestLog();

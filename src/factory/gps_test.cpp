@@ -6,6 +6,7 @@
 #include "platform/dialog_host.h"
 #include "protocol/dialog_controls.h"
 #include "protocol/io_buffer.h"
+#include "protocol/link_lost.h"
 #include "protocol/status_line.h"
 #include "serial/port.h"
 
@@ -41,11 +42,20 @@ void OnGpsTest() {
 
   std::string text;
   std::string verdict;  // one error line however many misplaced '$' arrive
-  for (int pass = 0; pass < kReadCount; ++pass) {
+  bool lost = false;
+  for (int pass = 0; pass < kReadCount && !lost; ++pass) {
     const int count = ReadPort(IoBuffer, kReadSize);
     if (count > 0 && TakeRead(IoBuffer, count, text)) verdict = kGpsError;
+    lost = count == 0 && PortLost();
   }
   dialog.SetControlText(control::kGpsText, text);
+  if (lost) {
+    // What arrived is shown, but a device gone in the middle gets no verdict either way.
+    dialog.SetControlText(control::kGpsActivity, "");
+    ClosePort();
+    ReportConnectionLost();
+    return;
+  }
   if (text.empty()) {
     AppendTestLog(kGpsError);
     ShowTestLog();

@@ -9,4 +9,8 @@ inline constexpr char kConnectionLostText[] =
 // Shows the connection-lost message (no owner, caption "Info").
 void ReportConnectionLost();
 
+// How many times the loss has been reported in this process, so that a sequence of
+// exchanges can tell whether one of them lost the device (and say so only once).
+unsigned long ConnectionLossCount();
+
 }  // namespace kr

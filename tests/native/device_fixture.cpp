@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "factory/test_log.h"
+#include "handlers/connect.h"
 #include "identity/identity_exchange.h"
 #include "payload/firmware_image.h"
 #include "protocol/io_buffer.h"
@@ -78,6 +79,17 @@ std::string DeviceTest::Received(size_t count) {
   sim.WaitForReceived(count, std::chrono::seconds(count ? 5 : 0));
   if (!count) std::this_thread::sleep_for(std::chrono::milliseconds(150));
   return sim.ReceivedBytes();
+}
+
+bool DeviceTest::ConnectByScan() {
+  constexpr int kAttempts = 3;
+  for (int attempt = 0; attempt < kAttempts && !portHandle; ++attempt) {
+    dialog.messages.clear();
+    OnAutoOpenComPort();
+  }
+  if (!portHandle) return false;
+  dialog.messages.clear();
+  return true;
 }
 
 std::vector<std::string> DeviceTest::MessageTexts() const {

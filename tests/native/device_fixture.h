@@ -40,6 +40,11 @@ class DeviceTest : public ::testing::Test {
   void StartDevice(const std::vector<std::string>& args = {}, bool open = true);
   // Everything kr-sim received, once at least `count` bytes are in (or after a second).
   std::string Received(size_t count = 0);
+  // "Auto Open COM Port" as an operator uses it: clicked again, up to three times, when a
+  // banner already on its way lands in the read of the update-mode answer (a stall of 50 ms
+  // before the enter token goes out is enough). True once the connection stands; the
+  // messages of failed attempts are dropped.
+  bool ConnectByScan();
   std::vector<std::string> MessageTexts() const;
   // The lines of kr-sim's report that start with `prefix`.
   std::vector<std::string> Reports(const std::string& prefix) const;

@@ -607,6 +607,116 @@ TEST_F(Sim, GarbageComesAsAWriteOfItsOwnBeforeEveryToken) {
   EXPECT_EQ(enter[0].find('\0'), std::string::npos) << "junk carries no zero byte";
 }
 
+TEST_F(Sim, SplitAtCutsEveryTokenAfterTheChosenByte) {
+  LAUNCH({"--split-at", "3", "--no-banner"});
+  port->Write(kEnter);
+  EXPECT_EQ(port->ReadBursts(milliseconds(300)),
+            (std::vector<std::string>{kAnswer.substr(0, 3), kAnswer.substr(3)}));
+  port->Write(Frame(kLedTest, 0));
+  EXPECT_EQ(port->ReadBursts(milliseconds(500)),
+            (std::vector<std::string>{kOver.substr(0, 3), kOver.substr(3)}));
+}
+
+TEST_F(Sim, ATokenNoLongerThanTheSplitPointGoesWhole) {
+  LAUNCH({"--split-at", "14", "--no-banner"});
+  port->Write(kEnter);
+  EXPECT_EQ(port->ReadBursts(milliseconds(300)), std::vector<std::string>{kAnswer});
+  port->Write(Frame(kLedTest, 0));
+  EXPECT_EQ(port->ReadBursts(milliseconds(500)),
+            (std::vector<std::string>{kOver.substr(0, 14), kOver.substr(14)}));
+}
+
+TEST_F(Sim, JunkAndStrayBannersComeBetweenRepliesNeverBeforeTheFirst) {
+  LAUNCH({"--junk", "01 00 02", "--stray-banner", "--no-banner"});
+  port->Write(kEnter);
+  EXPECT_EQ(port->ReadBursts(milliseconds(300)), std::vector<std::string>{kAnswer});
+  port->Write(Frame(kReadIdentity, 0));
+  const std::string junk("\x01\x00\x02", 3);
+  const std::vector<std::string> bursts = port->ReadBursts(milliseconds(1200));
+  ASSERT_EQ(bursts.size(), 7u);
+  EXPECT_EQ(bursts[0].size(), 72u);  // the record
+  EXPECT_EQ(bursts[1], junk);
+  EXPECT_EQ(bursts[2], kBanner);
+  EXPECT_EQ(bursts[3], std::string("DB20261101\0\0\0\0\0\0", 16));
+  EXPECT_EQ(bursts[4], junk);
+  EXPECT_EQ(bursts[5], kBanner);
+  EXPECT_EQ(bursts[6], kOver);
+}
+
+// --hangup-at: what the device has sent when it drops the line, for each named phase.
+struct HangUpCase {
+  const char* phase;
+  std::vector<std::string> options;
+  bool enter;            // put the device into update mode first
+  std::string send;      // what the utility's side writes then
+  std::string received;  // what it reads before the line goes down
+  std::string reply;     // written after reading, where the phase waits for it
+  const char* report;
+};
+
+TEST_F(Sim, HangUpAtDropsTheLineAtTheNamedPhase) {
+  const std::string voice10 = Frame(kVoiceHeader, 10, Xor("0123456789", 10)) + "0123456789";
+  const std::string firmware3 = Frame(kFirmwareHeader, 3, Xor("abc", 3)) + "abc";
+  const std::string flash("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16);
+  const HangUpCase cases[] = {
+      {"scan", {}, false, "", "", "", "hangup at=scan"},
+      {"answer", {}, false, kEnter, "", "", "hangup at=answer"},
+      {"identity-read", {}, true, Frame(kReadIdentity, 0), "", "", "hangup at=identity-read"},
+      {"identity-write", {}, true, Frame(kWriteIdentity, 72), "", "", "hangup at=identity-write"},
+      {"upload-header", {}, true, voice10, "", "", "hangup at=upload-header"},
+      {"upload-chunks", {}, true, voice10, "", "", "hangup at=upload-chunks received=5"},
+      {"upload-verdict", {}, true, voice10, "", "", "hangup at=upload-verdict"},
+      {"programming", {}, true, firmware3, kChecksumOk + kOver, kExit, "hangup at=programming"},
+      {"dump-start",
+       {"--flash-size", "16"},
+       true,
+       Frame(kDumpFlash, 0),
+       "",
+       "",
+       "hangup at=dump-start"},
+      {"dump-middle",
+       {"--flash-size", "16"},
+       true,
+       Frame(kDumpFlash, 0),
+       flash.substr(0, 8),
+       "",
+       "hangup at=dump-middle sent=8"},
+      {"dump-end",
+       {"--flash-size", "16"},
+       true,
+       Frame(kDumpFlash, 0),
+       flash,
+       "",
+       "hangup at=dump-end"},
+      {"self-test", {}, true, Frame(kAdTest, 0), "", "", "hangup at=self-test"},
+      {"gps", {"--gps-chunk", "$GP\\r\\n"}, false, "", "$GP\r\n", "", "hangup at=gps"},
+      {"between-steps", {}, true, Frame(kLedTest, 0), kOver, kExit, "hangup at=between-steps"},
+  };
+  for (const HangUpCase& c : cases) {
+    SCOPED_TRACE(c.phase);
+    std::vector<std::string> args = {"--hangup-at", c.phase, "--no-banner"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    LAUNCH(args);
+    if (c.enter) {
+      ASSERT_NO_FATAL_FAILURE(EnterUpdateMode(false));
+    }
+    port->Write(c.send);
+    if (c.reply.empty()) {
+      EXPECT_EQ(Hex(port->ReadFor(milliseconds(400)), true), Hex(c.received, true));
+    } else {
+      EXPECT_EQ(Hex(port->ReadCount(c.received.size(), milliseconds(1000)), true),
+                Hex(c.received, true));
+      EXPECT_FALSE(port->LineDown()) << "not before the reply";
+      port->Write(c.reply);
+    }
+    EXPECT_TRUE(port->LineDown());
+    EXPECT_EQ(sim.WaitExit(milliseconds(2000)), 3);
+    EXPECT_EQ(sim.WaitForReport("hangup", milliseconds(100)), c.report);
+    port.reset();
+    sim.Stop();
+  }
+}
+
 TEST_F(Sim, DumpPauseEndsTheUtilitysBlockReadShort) {
   LAUNCH({"--flash-size", "256", "--dump-pause-after", "10"});
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
@@ -732,7 +842,11 @@ TEST(SimCommandLine, HelpListsEveryOptionAndBadOptionsAreRefused) {
                              "--no-completion",
                              "--garbage",
                              "--split-tokens",
+                             "--split-at",
+                             "--junk",
+                             "--stray-banner",
                              "--hangup-after",
+                             "--hangup-at",
                              "--baud-pace"}) {
     EXPECT_NE(text.find(std::string("  ") + option + " "), std::string::npos) << option;
   }

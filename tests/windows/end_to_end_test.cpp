@@ -1,6 +1,6 @@
 // KrUpgrade.exe itself against kr-sim on COM3: connect and close, a whole firmware upgrade,
-// and a whole flash dump. Every wait is bounded; the program and the simulator are ended at
-// the end of each test, whatever happened.
+// a device gone in the middle of one, and a whole flash dump. Every wait is bounded; the program
+// and the simulator are ended at the end of each test, whatever happened.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -33,6 +33,7 @@ const char kNoUpdateModeText[] = "Device can not into update mode";
 const char kEraseText[] = " Erase Falsh ..... wait please";
 const char kPageSuffix[] = " page";
 const char kProgrammingText[] = "Programming Firmware, Please wait ...";
+const char kLostText[] = "Device connection lost, please check the USB cable and try again ... ";
 
 std::string ExitToken() {
   return std::string(token::kExit, sizeof token::kExit);
@@ -219,6 +220,32 @@ TEST_F(EndToEnd, FirmwareUpgradeDeliversTheCarriedImageAndEndsWithStatus1) {
   EXPECT_NE(upload.find(" verdict=ok "), std::string::npos) << upload;
   EXPECT_TRUE(ReadWholeFile(WindowsPathOf(saved)) == ExpectedFirmwarePayload())
       << "the device received another image";
+}
+
+TEST_F(EndToEnd, ADeviceGoneDuringTheUploadIsToldOnceAndTheProgramCarriesOn) {
+  ASSERT_NO_FATAL_FAILURE(StartDevice({"--hangup-at", "upload-chunks"}));
+  ASSERT_NO_FATAL_FAILURE(StartUtility());
+  ASSERT_NO_FATAL_FAILURE(Connect());
+
+  utility.Click(IDC_FIRMWARE_UPGRADE);
+  std::optional<MessageBoxSeen> box;
+  const std::vector<std::string> texts = SampleStatusUntilMessageBox(kUpgradeLimit, &box);
+  ASSERT_TRUE(box) << "no message after the hang-up";
+  EXPECT_EQ(box->text, kLostText);
+  EXPECT_EQ(box->caption, "Info");
+  EXPECT_EQ(box->owner, nullptr);
+  EXPECT_EQ(device.WaitForReport("hangup", Milliseconds(5000)).rfind("hangup at=upload-chunks", 0),
+            0u);
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), kProgrammingText), texts.end());
+  UtilityProcess::Dismiss(*box);
+
+  // Told once, and nothing claimed: the program is back at its dialog and ends as usual.
+  ASSERT_TRUE(WaitUntil([&] { return !utility.FindMessageBox(); }, kExitLimit));
+  ASSERT_TRUE(utility.Responsive(kExitLimit));
+  EXPECT_FALSE(utility.FindMessageBox()) << "a second message";
+  EXPECT_TRUE(utility.Running()) << "a lost device must not end the program";
+  utility.Click(IDC_EXIT);
+  EXPECT_EQ(utility.WaitExit(kExitLimit), std::optional<DWORD>(0));
 }
 
 TEST_F(EndToEnd, FlashDumpWritesTheWholeFlashToDumpBin) {
