@@ -1,5 +1,7 @@
 #include "serial/port.h"
 
+#include "platform/dialog_host.h"
+
 namespace kr {
 
 std::unique_ptr<platform::SerialDevice> portHandle;
@@ -51,9 +53,12 @@ void ClosePort() {
   portFailed = false;
 }
 
+// Reads and writes give the window its turn first: an exchange runs for minutes without
+// returning to the message loop, and the window must still paint and answer.
 int WritePort(const uint8_t* buffer, int count) {
   int written = 0;
   while (written < count) {
+    platform::Dialog().KeepAlive();
     if (!portHandle) return written;
     platform::IoResult result = portHandle->Write(buffer + written, size_t(count - written));
     // A refused write, or one that the write time-out ended with nothing written, will not
@@ -69,7 +74,9 @@ int WritePort(const uint8_t* buffer, int count) {
 }
 
 int ReadPort(uint8_t* buffer, int count) {
-  if (!portHandle || count < 1) return 0;
+  if (count < 1) return 0;
+  platform::Dialog().KeepAlive();
+  if (!portHandle) return 0;
   platform::IoResult result = portHandle->Read(buffer, size_t(count));
   if (result.failed) {
     portFailed = true;
