@@ -13,6 +13,12 @@ namespace {
 // clear. Cleared by every open.
 bool portFailed = false;
 
+// A healthy line may hold a write back for a moment: a driver, or a pseudo-terminal, that
+// takes bytes again only once it has drained a whole buffer (kr-sim at line rate behind a
+// Linux pty: about 8 KB, 0.69 s, as long as a 64-byte write's time-out). A line on which
+// this many write time-outs in a row move nothing is stuck.
+constexpr int kStuckWriteTimeouts = 3;
+
 }  // namespace
 
 platform::PortLineSettings PortLineSettings(uint32_t baudRate) {
@@ -57,14 +63,15 @@ void ClosePort() {
 // returning to the message loop, and the window must still paint and answer.
 int WritePort(const uint8_t* buffer, int count) {
   int written = 0;
+  int emptyTimeouts = 0;
   while (written < count) {
     platform::Dialog().KeepAlive();
     if (!portHandle) return written;
     platform::IoResult result = portHandle->Write(buffer + written, size_t(count - written));
-    // A refused write, or one that the write time-out ended with nothing written, will not
-    // go better by repeating it at once: the line is stuck or gone. Give up instead of
+    emptyTimeouts = result.count > 0 ? 0 : emptyTimeouts + 1;
+    // A refused write, or a stuck line, will not go better by trying on: give up instead of
     // spinning, and let the waits that follow know.
-    if (result.failed || result.count == 0) {
+    if (result.failed || emptyTimeouts == kStuckWriteTimeouts) {
       portFailed = true;
       return written;
     }

@@ -75,18 +75,9 @@ class Win32SerialDevice final : public SerialDevice {
   }
 
   IoResult Read(uint8_t* buffer, size_t count) override {
-    IoResult result = Transfer([&](OVERLAPPED* overlapped) {
+    return Transfer([&](OVERLAPPED* overlapped) {
       return ::ReadFile(handle_, buffer, DWORD(count), nullptr, overlapped);
     });
-    // A read that times out succeeds with nothing, also on a line whose device has gone
-    // (Wine, and some USB serial drivers, keep reporting success then). Asking for the
-    // line's error state tells the two apart: it fails once the device is gone.
-    if (!result.failed && result.count == 0) {
-      DWORD errors = 0;
-      COMSTAT status{};
-      if (!ClearCommError(handle_, &errors, &status)) result.failed = true;
-    }
-    return result;
   }
 
   IoResult Write(const uint8_t* buffer, size_t count) override {
@@ -121,7 +112,17 @@ class Win32SerialDevice final : public SerialDevice {
       result.failed = true;
     }
     result.count = transferred;
+    if (!result.failed && result.count == 0) result.failed = LineGone();
     return result;
+  }
+
+  // A transfer that times out moves nothing, also on a line whose device has gone (Wine, and
+  // some USB serial drivers, keep reporting success then). Asking for the line's error state
+  // tells the two apart: it fails once the device is gone.
+  bool LineGone() {
+    DWORD errors = 0;
+    COMSTAT status{};
+    return !::ClearCommError(handle_, &errors, &status);
   }
 
   HANDLE handle_;
