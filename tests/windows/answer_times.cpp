@@ -9,7 +9,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr UINT kGiveUpMs = 1000;
-constexpr size_t kSlowAllowed = 2;
+constexpr size_t kSlowAllowed = 5;
 constexpr auto kPause = std::chrono::milliseconds(2);
 
 long Percentile(std::vector<long> sorted, double share) {

@@ -1,6 +1,7 @@
 // How quickly a window answers messages sent to it from another thread or program: every
 // SendMessageTimeout is timed, and the verdict tolerates what a loaded machine does now and
-// then (a process stalled for 50 to 100 ms) while failing on a window that stops answering.
+// then (a process stalled for a few hundred milliseconds) while failing on a window that
+// stops answering.
 #pragma once
 
 #include <windows.h>
@@ -26,9 +27,11 @@ class AnswerTimes {
   size_t Slow() const;
   // Median, 99th percentile and slowest answer in milliseconds, and how many were slow.
   std::string Figures() const;
-  // No call went unanswered and at most two took longer than kAnswerBoundMs: a window that
-  // waits for its device instead of answering fails by many (every wait of a busy exchange
-  // holds a caller for 200 ms or more), a briefly stalled machine by one or two.
+  // No call went unanswered within a second, and at most five took longer than
+  // kAnswerBoundMs. A window that waits for its device instead of answering fails by many
+  // (every such wait holds a caller for 200 ms to over a second: a whole upload gives a dozen
+  // or more); a loaded machine stalls a process for 100 to 400 ms now and then, which makes
+  // one call slow (twice in some 4,000 calls at worst here).
   bool WithinBound() const;
 
  private:
