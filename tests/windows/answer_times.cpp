@@ -52,14 +52,25 @@ Asker::Asker(std::function<void()> ask)
           ask_();
           std::this_thread::sleep_for(kPause);
         }
+        finished_ = true;
       }) {}
 
 Asker::~Asker() {
   Stop();
 }
 
+// The question in flight may be waiting for a window of this very thread: this thread
+// answers while the asker finishes.
 void Asker::Stop() {
   stop_ = true;
+  while (thread_.joinable() && !finished_) {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   if (thread_.joinable()) thread_.join();
 }
 

@@ -40,7 +40,8 @@ class AnswerTimes {
 };
 
 // Calls `ask` again and again on a thread of its own until Stop() (or destruction), as
-// another program watching the window would.
+// another program watching the window would. Stop() lets the calling thread answer its own
+// windows' messages until the last question is over.
 class Asker {
  public:
   explicit Asker(std::function<void()> ask);
@@ -52,6 +53,7 @@ class Asker {
  private:
   std::function<void()> ask_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> finished_{false};
   std::thread thread_;
 };
 
