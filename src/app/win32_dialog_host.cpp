@@ -8,6 +8,7 @@
 
 #include "app/bound_controls.h"
 #include "app/dialog_ids.h"
+#include "app/framework/keep_alive.h"
 
 namespace kr {
 namespace {
@@ -54,7 +55,8 @@ class Win32Host final : public platform::DialogHost {
     ::MessageBoxA(ownerWindow, text.c_str(), caption, MB_OK);
   }
 
-  void KeepAlive() override {}
+  // Painting and the messages other programs send; no input, no posted commands.
+  void KeepAlive() override { ui::ProcessPaintAndSentMessages(); }
 };
 
 }  // namespace

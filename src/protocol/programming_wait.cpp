@@ -1,3 +1,4 @@
+#include "platform/dialog_host.h"
 #include "protocol/upload.h"
 
 namespace kr {
@@ -9,11 +10,13 @@ constexpr unsigned kLookIntervalMs = 20;
 
 }  // namespace
 
-// The device programs its flash for between four and six seconds after the verdict.
+// The device programs its flash for between four and six seconds after the verdict; the
+// window is kept alive at every look at the clock.
 void ProgrammingWait(platform::Clock& clock) {
   int changes = 0;
   int lastSeen = kFirstLastSeen;
   for (;;) {
+    platform::Dialog().KeepAlive();
     int second = clock.UtcSecond();
     if (second != lastSeen) {
       ++changes;

@@ -1,5 +1,7 @@
 #include "serial/port.h"
 
+#include "platform/dialog_host.h"
+
 namespace kr {
 
 std::unique_ptr<platform::SerialDevice> portHandle;
@@ -10,6 +12,12 @@ namespace {
 // Set when the open port reports an error; a healthy port that merely times out keeps it
 // clear. Cleared by every open.
 bool portFailed = false;
+
+// A healthy line may hold a write back for a moment: a driver, or a pseudo-terminal, that
+// takes bytes again only once it has drained a whole buffer (kr-sim at line rate behind a
+// Linux pty: about 8 KB, 0.69 s, as long as a 64-byte write's time-out). A line on which
+// this many write time-outs in a row move nothing is stuck.
+constexpr int kStuckWriteTimeouts = 3;
 
 }  // namespace
 
@@ -51,15 +59,19 @@ void ClosePort() {
   portFailed = false;
 }
 
+// Reads and writes give the window its turn first: an exchange runs for minutes without
+// returning to the message loop, and the window must still paint and answer.
 int WritePort(const uint8_t* buffer, int count) {
   int written = 0;
+  int emptyTimeouts = 0;
   while (written < count) {
+    platform::Dialog().KeepAlive();
     if (!portHandle) return written;
     platform::IoResult result = portHandle->Write(buffer + written, size_t(count - written));
-    // A refused write, or one that the write time-out ended with nothing written, will not
-    // go better by repeating it at once: the line is stuck or gone. Give up instead of
+    emptyTimeouts = result.count > 0 ? 0 : emptyTimeouts + 1;
+    // A refused write, or a stuck line, will not go better by trying on: give up instead of
     // spinning, and let the waits that follow know.
-    if (result.failed || result.count == 0) {
+    if (result.failed || emptyTimeouts == kStuckWriteTimeouts) {
       portFailed = true;
       return written;
     }
@@ -69,7 +81,9 @@ int WritePort(const uint8_t* buffer, int count) {
 }
 
 int ReadPort(uint8_t* buffer, int count) {
-  if (!portHandle || count < 1) return 0;
+  if (count < 1) return 0;
+  platform::Dialog().KeepAlive();
+  if (!portHandle) return 0;
   platform::IoResult result = portHandle->Read(buffer, size_t(count));
   if (result.failed) {
     portFailed = true;

@@ -1,7 +1,10 @@
 // The port operations and the scan, over real pseudo-terminals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/recording/recording_dialog_host.h"
@@ -142,6 +145,77 @@ TEST_F(SerialPort, WritePortWritesEveryByteOrNothingAndNeverBlocks) {
   const auto start = Clock::now();
   EXPECT_EQ(WritePort(bytes, 5), 0);
   EXPECT_LT(Clock::now() - start, milliseconds(5));
+}
+
+// A device that stopped reading: the line filled from the port's side until it takes no
+// more, through a descriptor of its own that stays open while the test runs. The kernel
+// moves bytes between the pty's buffers a moment after a write, which can make room again:
+// the line counts as full once it has taken nothing for a while.
+class FullLine {
+ public:
+  explicit FullLine(const std::string& slavePath)
+      : fd_(::open(slavePath.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK)) {
+    const char block[1024] = {};
+    for (bool tookMore = true; fd_ >= 0 && tookMore;) {
+      tookMore = false;
+      while (::write(fd_, block, sizeof block) > 0) tookMore = true;
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+  }
+  ~FullLine() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Full() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// A write that its time-out ends with nothing written is tried again; only three such
+// time-outs in a row make the line count as stuck. Every attempt gives the window a turn,
+// which counts them.
+TEST_F(SerialPort, AWriteHeldBackForAMomentGoesOutAndOneHeldForGoodGivesUp) {
+  struct Case {
+    const char* name;
+    bool otherEndReads;  // after 1.2 s: longer than one write time-out, shorter than three
+    int written;
+    bool lost;
+  };
+  const Case kCases[] = {
+      {"held back for a moment", true, 64, false},
+      {"held back for good", false, 0, true},
+  };
+  int comNumber = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PtyLine held;
+    coms.Link(++comNumber, held.SlavePath());
+    FullLine full(held.SlavePath());
+    ASSERT_TRUE(full.Full());
+    ASSERT_TRUE(OpenPort(comNumber - 1, kDeviceBaudRate));
+    std::string read;
+    std::thread reader([&] {
+      if (!c.otherEndReads) return;
+      std::this_thread::sleep_for(milliseconds(1200));
+      read = held.ReadWritten();
+      std::this_thread::sleep_for(milliseconds(100));
+      read += held.ReadWritten();
+    });
+    const std::string chunk(64, '\x5A');
+    const long turnsBefore = dialog.keepAliveCalls;
+    EXPECT_EQ(WritePort(reinterpret_cast<const uint8_t*>(chunk.data()), 64), c.written);
+    const long attempts = dialog.keepAliveCalls - turnsBefore;
+    reader.join();
+    EXPECT_EQ(PortLost(), c.lost);
+    if (c.lost) {
+      EXPECT_EQ(attempts, 3);
+    } else {
+      EXPECT_GE(attempts, 2) << "the first attempt should have timed out";
+      ASSERT_GE(read.size(), chunk.size());
+      EXPECT_EQ(read.substr(read.size() - chunk.size()), chunk);
+    }
+    ClosePort();
+  }
 }
 
 TEST_F(SerialPort, OpenSelectedPortOpensTheListIndexPlusOne) {

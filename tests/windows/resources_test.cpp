@@ -1,13 +1,14 @@
 // The resources the program carries: Traditional Chinese (Taiwan), icon 128 with its two
-// 16-colour images, string 101 and the version record.
+// 16-colour images, string 101 and the version record with the project's version.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/dialog_ids.h"
+#include "kr_version.h"
 
 namespace kr::test {
 namespace {
@@ -57,24 +58,33 @@ TEST(ResourcesTest, IconHasA32And16PixelImageOf16Colours) {
   }
 }
 
-TEST(ResourcesTest, VersionRecordIs1001) {
-  HRSRC found = ::FindResourceA(Self(), MAKEINTRESOURCEA(VS_VERSION_INFO), RT_VERSION);
-  ASSERT_NE(found, nullptr);
-  const auto* data = static_cast<const BYTE*>(::LockResource(::LoadResource(Self(), found)));
-  const DWORD size = ::SizeofResource(Self(), found);
-  // VS_VERSIONINFO: three 16-bit words, the key "VS_VERSION_INFO", padding to 32 bits, then
-  // the fixed record.
-  const std::wstring key = L"VS_VERSION_INFO";
-  size_t offset = 6 + (key.size() + 1) * sizeof(wchar_t);
-  offset = (offset + 3) & ~size_t(3);
-  ASSERT_LE(offset + sizeof(VS_FIXEDFILEINFO), size);
-  VS_FIXEDFILEINFO info;
-  std::memcpy(&info, data + offset, sizeof info);
-  EXPECT_EQ(info.dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(info.dwFileVersionMS, 0x00010000u);
-  EXPECT_EQ(info.dwFileVersionLS, 0x00000001u);
-  EXPECT_EQ(info.dwProductVersionMS, 0x00010000u);
-  EXPECT_EQ(info.dwProductVersionLS, 0x00000001u);
+// The version kept in CMakeLists.txt reaches the record: its numbers and its texts.
+TEST(ResourcesTest, VersionRecordCarriesTheProjectVersion) {
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::vector<BYTE> record(::GetFileVersionInfoSizeW(self, nullptr));
+  ASSERT_FALSE(record.empty());
+  ASSERT_TRUE(::GetFileVersionInfoW(self, 0, DWORD(record.size()), record.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(::VerQueryValueW(record.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  const DWORD high = DWORD(KR_VERSION_MAJOR) << 16 | KR_VERSION_MINOR;
+  const DWORD low = DWORD(KR_VERSION_PATCH) << 16 | KR_VERSION_TWEAK;
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
+
+  for (const wchar_t* name : {L"FileVersion", L"ProductVersion"}) {
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040404b0\\") + name;
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(
+        ::VerQueryValueW(record.data(), key.c_str(), reinterpret_cast<void**>(&text), &size))
+        << std::string(key.begin(), key.end());
+    EXPECT_EQ(std::wstring(text), std::wstring(L"" KR_VERSION_TEXT));
+  }
 }
 
 }  // namespace

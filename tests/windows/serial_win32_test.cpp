@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "answer_times.h"
+#include "app/win32_dialog_host.h"
 #include "platform/recording/recording_dialog_host.h"
 #include "protocol/link_lost.h"
 #include "protocol/tokens.h"
@@ -244,6 +247,31 @@ TEST_F(Win32Serial, WritePortWithCountZeroWritesNothingAndOnAClosedPortReturnsAt
   EXPECT_LT(Clock::now() - start, Milliseconds(50));
   EXPECT_FALSE(device.WaitForReport("close", Milliseconds(3000)).empty());
   EXPECT_EQ(device.ReceivedBytes(), "abcde");
+}
+
+// The program's reads last up to 1.3 s; meanwhile the thread's windows must paint and answer
+// what other programs send them, as the window system expects of them within 5 s and an
+// operator within a blink.
+TEST_F(Win32Serial, AQuietReadStillAnswersWhatOtherThreadsSendToTheWindow) {
+  WineSim device;
+  ASSERT_NO_FATAL_FAILURE(Start(device, 3, kSilent));
+  ASSERT_TRUE(OpenComNumber(3, kDeviceBaudRate));
+  platform::InstallDialogHost(&Win32DialogHost());
+  HWND window =
+      ::CreateWindowW(L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  AnswerTimes times;
+  {
+    Asker asker([&] {
+      DWORD_PTR ignored = 0;
+      times.Send(window, WM_NULL, 0, 0, &ignored);
+    });
+    for (int count : {15, 64, 128, 64, 128}) EXPECT_EQ(Read(count).count, 0) << count;
+  }
+  ::DestroyWindow(window);
+  platform::InstallDialogHost(&dialog);
+  std::printf("Answers during quiet reads: %s\n", times.Figures().c_str());
+  EXPECT_TRUE(times.WithinBound()) << times.Figures();
 }
 
 TEST_F(Win32Serial, ADeviceGoneDuringAWaitEndsItWithTheLostMessage) {

@@ -130,16 +130,6 @@ bool UtilityProcess::Enabled(int id) const {
   return ::IsWindowEnabled(::GetDlgItem(dialog_, id)) != FALSE;
 }
 
-bool UtilityProcess::Responsive(Milliseconds limit) const {
-  return WaitUntil(
-      [&] {
-        DWORD_PTR ignored = 0;
-        return ::SendMessageTimeoutA(dialog_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kMessageLimitMs,
-                                     &ignored) != 0;
-      },
-      limit);
-}
-
 std::optional<MessageBoxSeen> UtilityProcess::FindMessageBox() const {
   for (HWND window : TopLevelWindowsOf(processId_)) {
     if (window == dialog_ || ClassName(window) != L"#32770") continue;

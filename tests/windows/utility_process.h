@@ -1,6 +1,6 @@
 // KrUpgrade.exe as a process of its own, driven from outside as an operator drives it: clicks
-// posted to its dialog (its handlers block until their exchange is over), control texts read
-// back, its message boxes found and answered with OK.
+// posted to its dialog (they wait in its queue while a handler talks to the device), control
+// texts read back, its message boxes found and answered with OK.
 #pragma once
 
 #include <windows.h>
@@ -34,15 +34,13 @@ class UtilityProcess {
   HWND Dialog() const { return dialog_; }
   // Posts the notification of a click on button `id`, as the button itself sends it.
   void Click(int id) const;
-  // The control's text through the dialog's own thread; empty while a handler keeps the
-  // dialog busy.
+  // The control's text, asked of the dialog's own thread (which answers also while a
+  // handler talks to the device); empty when no answer comes within a second.
   std::string Text(int id) const;
   // The text that the window system keeps for the control (static controls and buttons),
   // readable while a handler runs.
   std::string StoredText(int id) const;
   bool Enabled(int id) const;
-  // Whether the dialog's thread answers messages again within `limit` (no handler running).
-  bool Responsive(Milliseconds limit) const;
 
   // A message box (or any other dialog-class window) of the program besides its main
   // dialog, or nothing.

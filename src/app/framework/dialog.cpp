@@ -1,5 +1,7 @@
 #include "app/framework/dialog.h"
 
+#include "app/framework/keep_alive.h"
+
 namespace kr::ui {
 
 Dialog::Dialog(int templateId, HWND parent) : templateId_(templateId), parent_(parent) {}
@@ -40,6 +42,14 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     dialog->hwnd_ = nullptr;
     return FALSE;
+  }
+  // A command sent from outside while a handler keeps the window alive would start a second
+  // exchange inside the first. It joins the queue instead and acts when a message loop next
+  // takes it, as a click made meanwhile does. The close box and the system menu arrive as
+  // commands too.
+  if (KeepingAlive() && (message == WM_COMMAND || message == WM_SYSCOMMAND)) {
+    ::PostMessageW(hwnd, message, wParam, lParam);
+    return TRUE;
   }
   return dialog->Dispatch(message, wParam, lParam);
 }
