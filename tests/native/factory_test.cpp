@@ -170,16 +170,19 @@ TEST_F(GpsTest, JudgesWhereEachDollarSignStands) {
   struct Case {
     std::vector<std::string> chunks;
     bool error;
+    const char* interval;  // between chunks, in ms
   };
   const Case cases[] = {
-      {{"$GPGGA,1\\r\\n$GPRMC,2\\r\\n", "$GPGSV,3\\r\\n"}, false},
-      {{"$GPGGA,1$x$y\\r\\n"}, true},          // several in mid-line: still one error
-      {{"$GPGGA,1\\r$GPRMC,2\\r\\n"}, true},   // after a carriage return alone
-      {{"GPGGA,1", "$GPRMC,2\\r\\n"}, false},  // first byte of a read: not judged
+      {{"$GPGGA,1\\r\\n$GPRMC,2\\r\\n", "$GPGSV,3\\r\\n"}, false, "100"},
+      {{"$GPGGA,1$x$y\\r\\n"}, true, "100"},         // several in mid-line: still one error
+      {{"$GPGGA,1\\r$GPRMC,2\\r\\n"}, true, "100"},  // after a carriage return alone
+      // First byte of a read: not judged. The chunks stay far enough apart that a loaded
+      // machine does not take both in one read.
+      {{"GPGGA,1", "$GPRMC,2\\r\\n"}, false, "300"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chunks[0]);
-    std::vector<std::string> args = {"--no-banner", "--gps-interval", "100"};
+    std::vector<std::string> args = {"--no-banner", "--gps-interval", c.interval};
     for (const std::string& chunk : c.chunks) {
       args.push_back("--gps-chunk");
       args.push_back(chunk);

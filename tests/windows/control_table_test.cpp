@@ -8,6 +8,7 @@
 
 #include "app/dialog_ids.h"
 #include "main_dialog_fixture.h"
+#include "window_query.h"
 
 namespace kr::test {
 namespace {
@@ -153,16 +154,6 @@ std::vector<HWND> ChildrenInTemplateOrder(HWND dialog) {
   return children;
 }
 
-std::string Narrow(const std::wstring& text) {
-  std::string out(
-      size_t(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)),
-      '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), int(out.size()), nullptr,
-                        nullptr);
-  out.pop_back();
-  return out;
-}
-
 using ControlTableTest = MainDialogTest;
 
 TEST_F(ControlTableTest, WindowHasTitleSizeStyleAndFont) {
@@ -202,10 +193,10 @@ TEST_F(ControlTableTest, EveryControlInTemplateOrder) {
     SCOPED_TRACE(::testing::Message() << "row " << i << ", control " << row.id);
     EXPECT_EQ(::GetDlgCtrlID(control), row.id);
     EXPECT_EQ(::lstrcmpiW(ClassName(control).c_str(), ClassOf(row.kind)), 0)
-        << Narrow(ClassName(control));
+        << Utf8(ClassName(control));
     EXPECT_TRUE(HasStyleOf(control, row.kind));
     if (row.caption) {
-      EXPECT_EQ(Narrow(WindowText(control)), Narrow(row.caption));
+      EXPECT_EQ(Utf8(WindowText(control)), Utf8(row.caption));
     }
     EXPECT_EQ((Style(control) & WS_VISIBLE) != 0, row.visible);
     EXPECT_EQ(::IsWindowEnabled(control) != FALSE, row.enabled);
@@ -241,7 +232,7 @@ TEST_F(ControlTableTest, VisibleControlsSitWhereTheLayoutPutsThem) {
         place = &candidate;
     }
     ASSERT_NE(place, nullptr) << "visible control " << id << " is not in the layout";
-    SCOPED_TRACE(::testing::Message() << "control " << id << " " << Narrow(WindowText(child)));
+    SCOPED_TRACE(::testing::Message() << "control " << id << " " << Utf8(WindowText(child)));
     const RECT expected = DialogUnits(place->x, place->y, place->width, place->height);
     const RECT actual = ClientRect(child);
     EXPECT_EQ(actual.left, expected.left);

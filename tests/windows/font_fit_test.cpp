@@ -10,19 +10,10 @@
 
 #include "app/about_dlg.h"
 #include "main_dialog_fixture.h"
+#include "window_query.h"
 
 namespace kr::test {
 namespace {
-
-std::string Narrow(const std::wstring& text) {
-  std::string out(
-      size_t(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)),
-      '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), int(out.size()), nullptr,
-                        nullptr);
-  out.pop_back();
-  return out;
-}
 
 bool IsPushButton(HWND control) {
   const LONG type = Style(control) & BS_TYPEMASK;
@@ -69,10 +60,10 @@ std::vector<std::string> Misfits(HWND dialog, int* measured) {
     ++*measured;
     const SIZE needed = ExtentOf(child, text);
     const SIZE room = RoomFor(child);
-    std::printf("\"%s\": %ld of %ld pixels wide, %ld of %ld high\n", Narrow(text).c_str(),
+    std::printf("\"%s\": %ld of %ld pixels wide, %ld of %ld high\n", Utf8(text).c_str(),
                 long(needed.cx), long(room.cx), long(needed.cy), long(room.cy));
     if (needed.cx > room.cx || needed.cy > room.cy) {
-      misfits.push_back("\"" + Narrow(text) + "\" needs " + std::to_string(needed.cx) + " x " +
+      misfits.push_back("\"" + Utf8(text) + "\" needs " + std::to_string(needed.cx) + " x " +
                         std::to_string(needed.cy) + " pixels and has " + std::to_string(room.cx) +
                         " x " + std::to_string(room.cy));
     }

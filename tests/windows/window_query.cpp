@@ -19,4 +19,14 @@ LONG Style(HWND window) {
   return ::GetWindowLongW(window, GWL_STYLE);
 }
 
+std::string Utf8(const std::wstring& text) {
+  std::string out(
+      size_t(::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)),
+      '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), int(out.size()), nullptr,
+                        nullptr);
+  out.pop_back();
+  return out;
+}
+
 }  // namespace kr::test
