@@ -197,7 +197,6 @@ int RunCommandLine(int argc, char** argv) {
   if (worker->parsed()) {
     if (port.scan) return usage("a worker needs --port");
     WorkerOptions options;
-    options.portName = args.port;
     options.port = port;
     options.recipe = recipe;
     options.loop = args.loop;

@@ -14,6 +14,13 @@ namespace {
 
 constexpr char kNoRecord[] = "the device holds no valid identity record";
 
+// An upload ended well when the status line shows its success text; otherwise it has shown
+// why not.
+int FinishUpload(Session& session, const char* command, const char* doneText) {
+  const bool done = session.host.Text(control::kStatusLine) == doneText;
+  return session.Finish(command, done ? kExitOk : session.Outcome(kExitDeviceRefused));
+}
+
 }  // namespace
 
 int RunScan(Reporter& reporter) {
@@ -21,7 +28,7 @@ int RunScan(Reporter& reporter) {
   int found = 0;
   for (int n = 0; n <= kHighestScannedPort; ++n) {
     const PortProbe probe = ProbeDevicePort(n, kDeviceBaudRate, token::kDeviceBanner);
-    if (probe == PortProbe::kDevice || probe == PortProbe::kDeviceLineRefused) {
+    if (BannerSeen(probe)) {
       reporter.Emit({{"event", "port"}, {"port", "COM" + std::to_string(n)}, {"number", n}});
       ++found;
     }
@@ -54,16 +61,14 @@ int RunVoice(Reporter& reporter, PortChoice port, const std::string& folder) {
     return session.Finish("voice", kExitFileError, "cannot enter " + folder);
   if (!session.Connect()) return session.Finish("voice", session.Outcome());
   OnUpdateWaveFiles();
-  const bool done = session.host.Text(control::kStatusLine) == kWaveDone;
-  return session.Finish("voice", done ? kExitOk : session.Outcome(kExitDeviceRefused));
+  return FinishUpload(session, "voice", kWaveDone);
 }
 
 int RunGps(Reporter& reporter, PortChoice port, const std::string& file) {
   Session session(reporter, port);
   if (!session.Connect()) return session.Finish("gps", session.Outcome());
   WriteGpsSampleFile(file.c_str());
-  const bool done = session.host.Text(control::kStatusLine) == kGpsDone;
-  return session.Finish("gps", done ? kExitOk : session.Outcome(kExitDeviceRefused));
+  return FinishUpload(session, "gps", kGpsDone);
 }
 
 int RunDump(Reporter& reporter, PortChoice port, const std::string& file) {

@@ -104,8 +104,10 @@ void Reporter::WriteText(const nlohmann::json& event) {
     std::fflush(out_);
     return;
   }
-  // Status texts stand in for progress while a transfer runs: the bar says it better.
+  // Status texts stand in for progress while a transfer runs: the bar says it better. Any
+  // other event (a message, the result) means the transfer is over, complete or not.
   if (kind == "status" && transferActive_) return;
+  transferActive_ = false;
   EndProgressLine();
   if (kind == "status") {
     std::fprintf(out_, "%s\n", Text(event, "text").c_str());

@@ -92,7 +92,6 @@ void OnAutoTest() {
   for (const SelectableTest& test : kRunOrder) {
     if (!test.selected()) continue;
     if (test.needsPort && !EnsurePortOpen()) {
-      ClosePort();
       ReportConnectionLost();
       return;
     }

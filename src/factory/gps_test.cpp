@@ -52,7 +52,6 @@ void OnGpsTest() {
   if (lost) {
     // What arrived is shown, but a device gone in the middle gets no verdict either way.
     dialog.SetControlText(control::kGpsActivity, "");
-    ClosePort();
     ReportConnectionLost();
     return;
   }

@@ -1,20 +1,15 @@
 #include "handlers/firmware_upgrade.h"
 
-#include <string>
-
+#include "handlers/payload_uploads.h"
 #include "identity/identity_exchange.h"
 #include "payload/firmware_payload.h"
-#include "platform/dialog_host.h"
-#include "protocol/dialog_controls.h"
-#include "protocol/upload.h"
 
 namespace kr {
 
 void OnFirmwareUpgrade() {
   if (!ImageSuitsDevice(hwMinor)) return;
   if (!PrepareFirmwarePayload()) return;
-  platform::Dialog().SetControlText(control::kPayloadSize, std::to_string(payloadSize));
-  UploadPayload(kUploadFirmware);
+  UploadLoadedPayload(kUploadFirmware, nullptr);
 }
 
 }  // namespace kr

@@ -8,7 +8,6 @@
 #include "protocol/link_lost.h"
 #include "protocol/status_line.h"
 #include "protocol/update_mode.h"
-#include "serial/port.h"
 
 namespace kr {
 namespace {
@@ -37,7 +36,6 @@ void DumpFlashInto(const char* fileName) {
   // Buffered bytes reach the disk only here, so a full disk may show up only now.
   if (std::fclose(file) != 0 && result == DumpResult::kComplete) result = DumpResult::kWriteFailed;
   if (result == DumpResult::kLost) {
-    ClosePort();
     ReportConnectionLost();
     return;
   }

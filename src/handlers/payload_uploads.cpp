@@ -10,14 +10,11 @@
 #include "protocol/upload.h"
 
 namespace kr {
-namespace {
 
 void UploadLoadedPayload(UploadKind kind, const char* doneText) {
   platform::Dialog().SetControlText(control::kPayloadSize, std::to_string(payloadSize));
-  if (UploadPayload(kind)) ShowStatus(doneText);
+  if (UploadPayload(kind) && doneText) ShowStatus(doneText);
 }
-
-}  // namespace
 
 void OnUpdateWaveFiles() {
   if (LoadVoicePayload()) UploadLoadedPayload(kUploadVoice, kWaveDone);

@@ -2,11 +2,18 @@
 // over the open connection and say so when the device accepted it.
 #pragma once
 
+#include "protocol/upload.h"
+
 namespace kr {
 
 // What the operator is told.
 inline constexpr char kWaveDone[] = "Wave files update successful";
 inline constexpr char kGpsDone[] = "GPS Sample data files update successful";
+
+// Shows the size of the payload just prepared, uploads it over the open connection, and
+// shows `doneText` (when there is one) once the device has accepted it. A good firmware
+// upload does not come back: the program ends.
+void UploadLoadedPayload(UploadKind kind, const char* doneText);
 
 // Click on "Update wave file".
 void OnUpdateWaveFiles();

@@ -24,8 +24,8 @@ void ShowMessage(const char* text) {
 
 }  // namespace
 
-std::array<std::string, kServiceFieldCount> ParseDefaultIdentity(const std::string& text) {
-  std::array<std::string, kServiceFieldCount> values;
+DefaultIdentityValues ParseDefaultIdentity(const std::string& text) {
+  DefaultIdentityValues values;
   size_t from = 0;
   for (std::string& value : values) {
     const size_t colon = text.find(':', from);
@@ -40,25 +40,33 @@ std::array<std::string, kServiceFieldCount> ParseDefaultIdentity(const std::stri
   return values;
 }
 
-void OnSetDefaultSn() {
-  platform::DialogHost& dialog = platform::Dialog();
+DefaultFileRead ReadDefaultIdentity(DefaultIdentityValues& values) {
   platform::ByteFile file(kDefaultFileName);
   const int64_t size = file.IsOpen() ? file.Length() : -1;
-  if (size < 0) {
-    ShowMessage(kCannotOpenDefault);
-    for (int i = 0; i < kServiceFieldCount; ++i)
-      dialog.SetControlText(kServiceFields[i], kBuiltInDefaults[i]);
-    return;
-  }
+  if (size < 0) return DefaultFileRead::kCannotOpen;
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(size) + 1]);
-  if (!buffer) {
-    ShowMessage(platform::kMemoryNotEnough);
-    return;
-  }
+  if (!buffer) return DefaultFileRead::kNoMemory;
   const size_t got = file.Read(buffer.get(), size);
   file.Close();
-  const auto values =
-      ParseDefaultIdentity(std::string(reinterpret_cast<const char*>(buffer.get()), got));
+  values = ParseDefaultIdentity(std::string(reinterpret_cast<const char*>(buffer.get()), got));
+  return DefaultFileRead::kRead;
+}
+
+void OnSetDefaultSn() {
+  platform::DialogHost& dialog = platform::Dialog();
+  DefaultIdentityValues values;
+  switch (ReadDefaultIdentity(values)) {
+    case DefaultFileRead::kCannotOpen:
+      ShowMessage(kCannotOpenDefault);
+      for (int i = 0; i < kServiceFieldCount; ++i)
+        dialog.SetControlText(kServiceFields[i], kBuiltInDefaults[i]);
+      return;
+    case DefaultFileRead::kNoMemory:
+      ShowMessage(platform::kMemoryNotEnough);
+      return;
+    case DefaultFileRead::kRead:
+      break;
+  }
   for (int i = 0; i < kServiceFieldCount; ++i) dialog.SetControlText(kServiceFields[i], values[i]);
 }
 

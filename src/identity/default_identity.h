@@ -13,7 +13,12 @@ inline constexpr int kServiceFieldCount = 7;
 
 // The seven values of a "DefaultSN.Dat" text, in field order. The scan never reads past the
 // text; a value whose ':' or closing ';' is missing is empty, and so are all after it.
-std::array<std::string, kServiceFieldCount> ParseDefaultIdentity(const std::string& text);
+using DefaultIdentityValues = std::array<std::string, kServiceFieldCount>;
+DefaultIdentityValues ParseDefaultIdentity(const std::string& text);
+
+// Reads "DefaultSN.Dat" from the working directory into `values`.
+enum class DefaultFileRead { kRead, kCannotOpen, kNoMemory };
+DefaultFileRead ReadDefaultIdentity(DefaultIdentityValues& values);
 
 // Click on "Set Default SN".
 void OnSetDefaultSn();

@@ -1,6 +1,7 @@
 #include "protocol/link_lost.h"
 
 #include "platform/dialog_host.h"
+#include "serial/port.h"
 
 namespace kr {
 namespace {
@@ -10,6 +11,7 @@ unsigned long lossCount = 0;
 }  // namespace
 
 void ReportConnectionLost() {
+  ClosePort();
   ++lossCount;
   platform::Dialog().ShowMessage(kConnectionLostText, "Info", platform::MessageOwner::kNone);
 }

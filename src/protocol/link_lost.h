@@ -6,7 +6,8 @@ namespace kr {
 inline constexpr char kConnectionLostText[] =
     "Device connection lost, please check the USB cable and try again ... ";
 
-// Shows the connection-lost message (no owner, caption "Info").
+// Ends an exchange whose device has gone: closes the port, then shows the connection-lost
+// message (no owner, caption "Info").
 void ReportConnectionLost();
 
 // How many times the loss has been reported in this process, so that a sequence of

@@ -11,7 +11,6 @@ ReplyRead ReadNextReply() {
   for (;;) {
     if (ReadPort(IoBuffer, int(token::kReplySize)) > 0) return ReplyRead::kReply;
     if (PortLost()) {
-      ClosePort();
       ReportConnectionLost();
       return ReplyRead::kLost;
     }

@@ -77,11 +77,6 @@ Verdict ReadVerdict() {
   }
 }
 
-void LoseConnection() {
-  ClosePort();
-  ReportConnectionLost();
-}
-
 }  // namespace
 
 void SetProcessExit(ProcessExit exitFunction) {
@@ -91,12 +86,12 @@ void SetProcessExit(ProcessExit exitFunction) {
 bool UploadPayload(UploadKind kind) {
   // Without a healthy connection no reply could ever come: say so instead of waiting.
   if (PortLost()) {
-    LoseConnection();
+    ReportConnectionLost();
     return false;
   }
   SendHeader(kind);
   if (!SendChunks()) {
-    LoseConnection();
+    ReportConnectionLost();
     return false;
   }
   const Verdict verdict = ReadVerdict();

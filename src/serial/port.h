@@ -55,6 +55,11 @@ enum class PortProbe {
 };
 inline constexpr int kHighestScannedPort = 256;
 
+// Whether the port showed the banner, whatever became of its line settings.
+inline bool BannerSeen(PortProbe probe) {
+  return probe == PortProbe::kDevice || probe == PortProbe::kDeviceLineRefused;
+}
+
 // Opens COM `comNumber`, configures it and reads once for `banner`, as the scan does for
 // each number. Leaves the port open only when the banner was there.
 PortProbe ProbeDevicePort(int comNumber, uint32_t baudRate, const char* banner);

@@ -30,7 +30,7 @@ PortProbe ProbeDevicePort(int comNumber, uint32_t baudRate, const char* banner) 
 bool FindDevicePort(uint32_t baudRate, const char* banner) {
   for (int n = 0; n <= kHighestScannedPort; ++n) {
     const PortProbe probe = ProbeDevicePort(n, baudRate, banner);
-    if (probe == PortProbe::kDevice || probe == PortProbe::kDeviceLineRefused) {
+    if (BannerSeen(probe)) {
       detectedPort = n;
       return probe == PortProbe::kDevice;
     }

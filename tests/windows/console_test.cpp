@@ -13,11 +13,8 @@
 namespace kr::test {
 namespace {
 
-#ifdef KR_UPGRADE_CLI_UNIX_PATH
+// kr-upgrade.exe as the build made it; the build gives its path.
 constexpr char kProgram[] = KR_UPGRADE_CLI_UNIX_PATH;
-#else
-constexpr char kProgram[] = "";
-#endif
 
 constexpr DWORD kRunLimitMs = 120000;
 
@@ -30,7 +27,6 @@ class Console : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(work.Created());
-    ASSERT_NE(kProgram[0], '\0') << "the path of kr-upgrade.exe was not given at build time";
     ASSERT_TRUE(HideOtherPorts(scratch));
   }
 

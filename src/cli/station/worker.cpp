@@ -8,7 +8,6 @@
 #include "cli/os.h"
 #include "cli/station/station_link.h"
 #include "identity/default_identity.h"
-#include "platform/byte_file.h"
 #include "protocol/tokens.h"
 #include "serial/port.h"
 
@@ -21,16 +20,13 @@ constexpr auto kProbeInterval = std::chrono::milliseconds(500);
 // A unit counts as gone after this many probes in a row without its banner.
 constexpr int kProbesToDeparture = 2;
 
-// The identity values of "DefaultSN.Dat" in the working directory, when there is one: the
+// The identity values of "DefaultSN.Dat" in the working directory, when it holds any: the
 // station writes them with each unit's serial number.
 IdentityValues DefaultIdentity() {
   IdentityValues values;
-  platform::ByteFile file(kDefaultFileName);
-  const int64_t length = file.IsOpen() ? file.Length() : -1;
-  if (length <= 0) return values;
-  std::string text(size_t(length), '\0');
-  text.resize(file.Read(reinterpret_cast<uint8_t*>(text.data()), length));
-  const auto fields = ParseDefaultIdentity(text);
+  DefaultIdentityValues fields;
+  if (ReadDefaultIdentity(fields) != DefaultFileRead::kRead || fields == DefaultIdentityValues{})
+    return values;
   values.country = fields[0];
   values.fw = fields[1];
   values.hw = fields[2];
@@ -81,7 +77,7 @@ class Worker {
       const PortProbe probe =
           ProbeDevicePort(options_.port.comNumber, kDeviceBaudRate, token::kDeviceBanner);
       ClosePort();
-      const bool seen = probe == PortProbe::kDevice || probe == PortProbe::kDeviceLineRefused;
+      const bool seen = BannerSeen(probe);
       if (present && seen) return true;
       misses = seen ? 0 : misses + 1;
       if (!present && misses >= kProbesToDeparture) return true;

@@ -13,7 +13,6 @@
 namespace kr::cli {
 
 struct WorkerOptions {
-  std::string portName;  // as the station was given it, for the events
   PortChoice port;
   std::vector<Step> recipe;
   bool loop = false;
