@@ -4,6 +4,7 @@
 #include "app/handlers/controls.h"
 #include "app/handlers/dialog_screen.h"
 #include "app/handlers/firmware_version_line.h"
+#include "app/handlers/lost_device_text.h"
 #include "app/handlers/status_line.h"
 #include "identity/record_fields.h"
 #include "platform/dialog_host.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr char kCannotOpenCom[] = "Can not Open COM";
 constexpr char kCannotEnterUpdateMode[] = "Device can not into update mode";
-constexpr char kConnectionLostText[] =
-    "Device connection lost, please check the USB cable and try again ... ";
 constexpr char kNoDeviceInfo[] = "Non Device info ";
 constexpr char kDbVersionPrefix[] = "DB Ver :";
 constexpr char kSerialLinePrefix[] = "Serial Number : ";
