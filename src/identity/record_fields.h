@@ -53,7 +53,7 @@ inline constexpr std::array<RecordFieldInfo, kRecordFieldCount> kRecordFields = 
     {RecordField::kModel, "model", FieldKind::kName, kNameFieldRoom, 6, "model", "--model", 1030},
 }};
 
-inline const RecordFieldInfo& FieldInfo(RecordField field) {
+constexpr const RecordFieldInfo& FieldInfo(RecordField field) {
   return kRecordFields[size_t(field)];
 }
 

@@ -137,7 +137,8 @@ struct DumpResult : Result {
   int shortBlocks = 0;     // of those, reads of fewer than 64 bytes (padded with zeros)
 };
 // On the open connection: the whole flash into `sink`, in 65,536 blocks of 64 bytes.
-// kShortDump when fewer bytes than the whole flash arrived.
+// kShortDump when fewer bytes than the whole flash arrived or a block came short; under a
+// deadline also when the device went silent before the end (it is not waited for further).
 DumpResult DumpFlash(DumpSink& sink, const Call& call = {});
 
 // --- factory tests ---
