@@ -16,8 +16,8 @@
 namespace kr {
 namespace {
 
-using std::chrono::milliseconds;
 using ops::Outcome;
+using std::chrono::milliseconds;
 
 // Every event an operation tells, in order.
 class EventLog final : public Observer {
@@ -224,8 +224,7 @@ const OperationCase kCases[] = {
      {"--fw", "1.3"},
      Start::kUpdateMode,
      [](const ops::Call& call) -> ops::Result {
-       return ops::RunAutoTest([](FactoryTest) { return true; },
-                               kPort, call);
+       return ops::RunAutoTest([](FactoryTest) { return true; }, kPort, call);
      },
      Outcome::kOtherFirmware,
      true},
