@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/handlers/dialog_screen.h"
+#include "app/handlers/firmware_version_line.h"
 #include "fuzz_check.h"
 #include "payload/firmware_image.h"
 #include "payload/firmware_payload.h"
