@@ -153,20 +153,24 @@ std::string PgServer::Url(const std::string& name, const std::string& password) 
          "?host=" + folder_;
 }
 
-bool PgServer::CreateDatabase(const std::string& name, std::string& url, std::string& error,
-                              const std::string& password) const {
-  std::unique_ptr<PGconn, decltype(&PQfinish)> admin(PQconnectdb(Url("postgres").c_str()),
-                                                     PQfinish);
+bool PgServer::Execute(const std::string& name, const std::string& sql, std::string& error) const {
+  std::unique_ptr<PGconn, decltype(&PQfinish)> admin(PQconnectdb(Url(name).c_str()), PQfinish);
   if (PQstatus(admin.get()) != CONNECTION_OK) {
     error = PQerrorMessage(admin.get());
     return false;
   }
-  std::unique_ptr<PGresult, decltype(&PQclear)> created(
-      PQexec(admin.get(), ("CREATE DATABASE " + name).c_str()), PQclear);
-  if (PQresultStatus(created.get()) != PGRES_COMMAND_OK) {
+  std::unique_ptr<PGresult, decltype(&PQclear)> done(PQexec(admin.get(), sql.c_str()), PQclear);
+  const ExecStatusType status = PQresultStatus(done.get());
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     error = PQerrorMessage(admin.get());
     return false;
   }
+  return true;
+}
+
+bool PgServer::CreateDatabase(const std::string& name, std::string& url, std::string& error,
+                              const std::string& password) const {
+  if (!Execute("postgres", "CREATE DATABASE " + name, error)) return false;
   url = Url(name, password);
   return true;
 }

@@ -26,6 +26,8 @@ class PgServer {
   // one is given (the server trusts its local users, so any password is let through).
   bool CreateDatabase(const std::string& name, std::string& url, std::string& error,
                       const std::string& password = "") const;
+  // Runs `sql` in database `name` as the server's superuser.
+  bool Execute(const std::string& name, const std::string& sql, std::string& error) const;
   // A URL of database `name` on this server.
   std::string Url(const std::string& name, const std::string& password = "") const;
 

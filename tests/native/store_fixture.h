@@ -5,9 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "store/store.h"
+
+namespace kr::store {
+// Statuses by name in test messages.
+inline void PrintTo(Status status, std::ostream* out) {
+  *out << StatusName(status);
+}
+}  // namespace kr::store
 
 namespace kr::testing {
 
