@@ -59,9 +59,10 @@ TEST_F(EndToEnd, TwoCopiesEachWriteOnlyIntoTheirOwnDialog) {
   std::string error;
   ASSERT_TRUE(other.Start(work.Windows(), &error)) << error;
   const std::string otherStatus = other.Text(IDC_STATUS);
+  const std::string otherSerialLine = other.Text(IDC_SERIAL_LINE);
   ASSERT_NO_FATAL_FAILURE(Connect());
 
-  EXPECT_EQ(other.Text(IDC_SERIAL_LINE), "");
+  EXPECT_EQ(other.Text(IDC_SERIAL_LINE), otherSerialLine);
   EXPECT_EQ(other.Text(IDC_STATUS), otherStatus);
   EXPECT_FALSE(other.FindMessageBox());
   utility.Click(IDC_EXIT);

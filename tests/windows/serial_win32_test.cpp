@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "answer_times.h"
+#include "app/handlers/dialog_screen.h"
 #include "app/handlers/lost_device_text.h"
 #include "app/handlers/selected_port.h"
 #include "app/win32_dialog_host.h"
@@ -107,6 +108,7 @@ class Win32Serial : public ::testing::Test {
 
   TempFolder scratch{"kr-serial-test"};
   platform::RecordingDialogHost dialog;
+  DialogScreenScope screen;  // what the core tells shows on the dialog
 
  private:
   platform::DialogHost* previousHost_ = nullptr;
