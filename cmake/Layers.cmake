@@ -1,9 +1,13 @@
 # The layers of src/, lowest first. A layer may include its own headers and those of the
 # layers before it in this list, never those after it; identity and payload stand side by
-# side and do not include each other. Front ends (app) may include every core layer.
-set(KR_LAYERS platform serial protocol identity payload factory handlers)
+# side and do not include each other. Front ends (app, console, station, cli) may include
+# every core layer, and those named below also the front ends they build on: the station
+# and the command line share console, and the command line hosts the station's commands.
+set(KR_LAYERS platform serial protocol identity payload factory handlers operations)
 set(KR_LAYER_BELOW_identity platform serial protocol)
 set(KR_LAYER_BELOW_payload platform serial protocol)
+set(KR_FRONT_END_BELOW_station console)
+set(KR_FRONT_END_BELOW_cli console station)
 
 # The layers that `layer` may include: itself and everything beneath it.
 function(kr_layer_visible layer out)
@@ -14,7 +18,7 @@ function(kr_layer_visible layer out)
     math(EXPR count "${position} + 1")
     list(SUBLIST KR_LAYERS 0 ${count} visible)
   else()
-    set(visible ${KR_LAYERS} ${layer})  # a front end
+    set(visible ${KR_LAYERS} ${KR_FRONT_END_BELOW_${layer}} ${layer})  # a front end
   endif()
   set(${out} ${visible} PARENT_SCOPE)
 endfunction()

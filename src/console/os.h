@@ -1,11 +1,11 @@
-// The few operating-system services the command line needs beyond the core's platform seam:
-// one implementation per operating system (os_posix.cpp, os_win32.cpp), chosen by the build.
+// The few operating-system services the command line and the station need beyond the core's
+// platform seam: one implementation per operating system (os_posix.cpp, os_win32.cpp).
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-namespace kr::cli {
+namespace kr::console {
 
 // Whether `stream` is a terminal (progress is then redrawn in place).
 bool IsTerminal(std::FILE* stream);
@@ -20,9 +20,6 @@ bool SyncFile(std::FILE* stream);
 // path. False (and `error` set) where the platform has no such paths.
 bool MapDevicePath(const std::string& path, int comNumber, std::string& error);
 
-// Changes the working directory.
-bool ChangeDirectory(const std::string& folder);
-
 // Lets the user's interrupt (Ctrl-C, and a polite request to end) call `onInterrupt` instead
 // of ending the process; with null, Ctrl-C is ignored altogether (a station's workers leave
 // it to the station).
@@ -35,4 +32,4 @@ void SurviveClosedOutput();
 // The path of this program, to start copies of it.
 std::string SelfPath(const char* argv0);
 
-}  // namespace kr::cli
+}  // namespace kr::console

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/os.h"
+#include "console/os.h"
 
-namespace kr::cli {
+namespace kr::console {
 namespace {
 
 void (*interruptHandler)() = nullptr;
@@ -42,10 +42,6 @@ bool MapDevicePath(const std::string& path, int, std::string& error) {
   return false;
 }
 
-bool ChangeDirectory(const std::string& folder) {
-  return ::SetCurrentDirectoryA(folder.c_str()) != 0;
-}
-
 void SurviveClosedOutput() {}  // a write to a closed pipe only fails here
 
 std::string SelfPath(const char* argv0) {
@@ -62,4 +58,4 @@ void OnInterrupt(void (*onInterrupt)()) {
     ::SetConsoleCtrlHandler(nullptr, TRUE);  // ignore Ctrl-C
 }
 
-}  // namespace kr::cli
+}  // namespace kr::console

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/os.h"
+#include "console/os.h"
 
-namespace kr::cli {
+namespace kr::console {
 namespace {
 
 void (*interruptHandler)() = nullptr;
@@ -67,10 +67,6 @@ bool MapDevicePath(const std::string& path, int comNumber, std::string& error) {
   return true;
 }
 
-bool ChangeDirectory(const std::string& folder) {
-  return ::chdir(folder.c_str()) == 0;
-}
-
 void SurviveClosedOutput() {
   ::signal(SIGPIPE, SIG_IGN);
 }
@@ -90,4 +86,4 @@ void OnInterrupt(void (*onInterrupt)()) {
   if (onInterrupt) sigaction(SIGTERM, &action, nullptr);
 }
 
-}  // namespace kr::cli
+}  // namespace kr::console
