@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kr::cli {
+namespace kr::station {
 
 class ChildProcess {
  public:
@@ -21,8 +21,10 @@ class ChildProcess {
   bool ReadLine(std::string& line);
   // Writes one line to its input; false when it no longer reads.
   bool WriteLine(const std::string& line);
-  // Waits for it to end; its exit status.
+  // Waits for it to end; its exit status (128 + the signal when a signal ended it).
   int Wait();
+  // Its process id, as the operating system names it.
+  long Id() const;
 
  private:
   struct Handles;
@@ -30,8 +32,4 @@ class ChildProcess {
   std::string pending_;  // read but not yet a whole line
 };
 
-// Takes the first whole line out of `pending` (without its line end, CR LF or LF); false
-// when `pending` holds no whole line yet.
-bool TakeLine(std::string& pending, std::string& line);
-
-}  // namespace kr::cli
+}  // namespace kr::station

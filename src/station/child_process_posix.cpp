@@ -4,9 +4,10 @@
 
 #include <cerrno>
 
-#include "cli/station/child_process.h"
+#include "station/child_process.h"
+#include "station/take_line.h"
 
-namespace kr::cli {
+namespace kr::station {
 
 struct ChildProcess::Handles {
   pid_t pid = -1;
@@ -84,6 +85,10 @@ bool ChildProcess::WriteLine(const std::string& line) {
   return true;
 }
 
+long ChildProcess::Id() const {
+  return long(handles_->pid);
+}
+
 int ChildProcess::Wait() {
   if (handles_->pid <= 0) return -1;
   int status = 0;
@@ -94,4 +99,4 @@ int ChildProcess::Wait() {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-}  // namespace kr::cli
+}  // namespace kr::station

@@ -1,8 +1,9 @@
 #include <windows.h>
 
-#include "cli/station/child_process.h"
+#include "station/child_process.h"
+#include "station/take_line.h"
 
-namespace kr::cli {
+namespace kr::station {
 namespace {
 
 // One argument as the C runtime of the child splits its command line.
@@ -94,6 +95,10 @@ bool ChildProcess::WriteLine(const std::string& line) {
          put == text.size();
 }
 
+long ChildProcess::Id() const {
+  return handles_->process ? long(::GetProcessId(handles_->process)) : -1;
+}
+
 int ChildProcess::Wait() {
   if (!handles_->process) return -1;
   ::WaitForSingleObject(handles_->process, INFINITE);
@@ -104,4 +109,4 @@ int ChildProcess::Wait() {
   return int(status);
 }
 
-}  // namespace kr::cli
+}  // namespace kr::station

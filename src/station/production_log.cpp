@@ -1,10 +1,10 @@
-#include "cli/station/production_log.h"
+#include "station/production_log.h"
 
 #include <cstdio>
 
-#include "cli/os.h"
+#include "console/os.h"
 
-namespace kr::cli {
+namespace kr::station {
 namespace {
 
 // A CSV field, quoted when it holds a separator, a quote or a line end.
@@ -45,7 +45,7 @@ bool ProductionLog::Open(const std::string& path, std::string& error) {
   return true;
 }
 
-bool ProductionLog::Write(const UnitRecord& unit) {
+bool ProductionLog::Record(const UnitRecord& unit) {
   std::string line = Field(unit.time) + "," + Field(unit.port) + "," + Field(unit.serial) + "," +
                      Field(unit.fwBefore) + "," + Field(unit.fwAfter);
   for (Step step : kAllSteps) {
@@ -61,7 +61,8 @@ bool ProductionLog::Write(const UnitRecord& unit) {
 
 bool ProductionLog::WriteLine(const std::string& line) {
   const std::string text = line + "\n";
-  return file_ && std::fwrite(text.data(), 1, text.size(), file_) == text.size() && SyncFile(file_);
+  return file_ && std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
+         console::SyncFile(file_);
 }
 
-}  // namespace kr::cli
+}  // namespace kr::station

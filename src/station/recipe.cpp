@@ -1,8 +1,8 @@
-#include "cli/station/recipe.h"
+#include "station/recipe.h"
 
 #include <algorithm>
 
-namespace kr::cli {
+namespace kr::station {
 
 const char* StepName(Step step) {
   switch (step) {
@@ -18,13 +18,18 @@ const char* StepName(Step step) {
   return "?";
 }
 
+std::optional<Step> StepNamed(const std::string& name) {
+  for (Step step : kAllSteps)
+    if (name == StepName(step)) return step;
+  return std::nullopt;
+}
+
 bool ParseRecipe(const std::vector<std::string>& names, std::vector<Step>& steps,
                  std::string& error) {
   steps.clear();
   for (const std::string& name : names) {
-    const Step* found = std::find_if(std::begin(kAllSteps), std::end(kAllSteps),
-                                     [&](Step step) { return name == StepName(step); });
-    if (found == std::end(kAllSteps)) {
+    const std::optional<Step> found = StepNamed(name);
+    if (!found) {
       error = "no recipe step named '" + name + "' (identity, voice, gps, firmware)";
       return false;
     }
@@ -41,4 +46,4 @@ bool ParseRecipe(const std::vector<std::string>& names, std::vector<Step>& steps
   return true;
 }
 
-}  // namespace kr::cli
+}  // namespace kr::station

@@ -1,13 +1,13 @@
-#include "cli/station/serial_journal.h"
+#include "station/serial_journal.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "cli/os.h"
-#include "cli/station/utc_time.h"
+#include "console/os.h"
+#include "station/utc_time.h"
 
-namespace kr::cli {
+namespace kr::station {
 
 SerialJournal::~SerialJournal() {
   if (file_) std::fclose(file_);
@@ -60,7 +60,7 @@ bool SerialJournal::Open(const std::string& path, uint32_t first, uint32_t last,
   last_ = last;
   next_ = first;
   if (any && uint64_t(highest) + 1 > next_) next_ = uint64_t(highest) + 1;
-  if (!SyncFile(file_)) {
+  if (!console::SyncFile(file_)) {
     error = "cannot sync the serial-number journal " + path;
     return false;
   }
@@ -74,14 +74,14 @@ std::vector<uint32_t> SerialJournal::Unconfirmed() const {
   return numbers;
 }
 
-std::optional<uint32_t> SerialJournal::Issue(const std::string& port) {
+IssuedSerial SerialJournal::Issue(const std::string& port) {
   while (next_ <= last_ && issued_.count(uint32_t(next_))) ++next_;
-  if (next_ > last_) return std::nullopt;
+  if (next_ > last_) return {std::nullopt, IssueFailure::kUsedUp};
   const uint32_t serial = uint32_t(next_);
-  if (!Append("issued", serial, port)) return std::nullopt;
+  if (!Append("issued", serial, port)) return {std::nullopt, IssueFailure::kCannotRecord};
   issued_.insert(serial);
   ++next_;
-  return serial;
+  return {serial, IssueFailure::kUsedUp};
 }
 
 bool SerialJournal::Confirm(uint32_t serial, const std::string& port) {
@@ -94,7 +94,7 @@ bool SerialJournal::Append(const char* what, uint32_t serial, const std::string&
   if (!file_) return false;
   const std::string line =
       std::string(what) + " " + std::to_string(serial) + " " + port + " " + UtcTimestamp() + "\n";
-  return std::fwrite(line.data(), 1, line.size(), file_) == line.size() && SyncFile(file_);
+  return std::fwrite(line.data(), 1, line.size(), file_) == line.size() && console::SyncFile(file_);
 }
 
-}  // namespace kr::cli
+}  // namespace kr::station

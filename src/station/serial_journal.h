@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-namespace kr::cli {
+#include "station/serial_source.h"
 
-class SerialJournal {
+namespace kr::station {
+
+class SerialJournal final : public SerialSource {
  public:
   SerialJournal() = default;
-  ~SerialJournal();
+  ~SerialJournal() override;
   SerialJournal(const SerialJournal&) = delete;
   SerialJournal& operator=(const SerialJournal&) = delete;
 
@@ -24,13 +26,10 @@ class SerialJournal {
   // `last`. False (with `error`) when it cannot be read or written.
   bool Open(const std::string& path, uint32_t first, uint32_t last, std::string& error);
 
-  // Numbers handed out in earlier runs whose device never confirmed them, in order.
-  std::vector<uint32_t> Unconfirmed() const;
-  // The next number of the range, recorded durably before it is returned; none when the
-  // range is used up or the journal cannot be written.
-  std::optional<uint32_t> Issue(const std::string& port);
-  // Records that the device on `port` now holds `serial`.
-  bool Confirm(uint32_t serial, const std::string& port);
+  std::vector<uint32_t> Unconfirmed() const override;
+  // The next number of the range, synced to the journal before it is returned.
+  IssuedSerial Issue(const std::string& port) override;
+  bool Confirm(uint32_t serial, const std::string& port) override;
 
  private:
   bool Append(const char* what, uint32_t serial, const std::string& port);
@@ -43,4 +42,4 @@ class SerialJournal {
   std::set<uint32_t> issuedEarlier_;
 };
 
-}  // namespace kr::cli
+}  // namespace kr::station

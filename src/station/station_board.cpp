@@ -1,6 +1,6 @@
-#include "cli/station/station_board.h"
+#include "station/station_board.h"
 
-namespace kr::cli {
+namespace kr::station {
 namespace {
 
 constexpr int kLineWidth = 96;
@@ -23,6 +23,9 @@ void StationBoard::Set(size_t port, const std::string& text, bool notable) {
 void StationBoard::Say(const std::string& text) {
   if (redraw_ && drawn_) std::fprintf(out_, "\x1b[%zuA\x1b[J", lines_.size());
   std::fprintf(out_, "%s\n", text.c_str());
+  // Flushed at once, also into a pipe or a file: a line such as the journal's report must
+  // survive a kill right after it.
+  std::fflush(out_);
   drawn_ = false;
   changed_ = true;
   Draw();
@@ -39,4 +42,4 @@ void StationBoard::Draw() {
   changed_ = false;
 }
 
-}  // namespace kr::cli
+}  // namespace kr::station

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kr::cli {
+namespace kr::station {
 
 class StationBoard {
  public:
@@ -28,4 +28,4 @@ class StationBoard {
   bool changed_ = true;
 };
 
-}  // namespace kr::cli
+}  // namespace kr::station

@@ -1,6 +1,6 @@
-#include "cli/station/child_process.h"
+#include "station/take_line.h"
 
-namespace kr::cli {
+namespace kr::station {
 
 bool TakeLine(std::string& pending, std::string& line) {
   const size_t end = pending.find('\n');
@@ -11,4 +11,4 @@ bool TakeLine(std::string& pending, std::string& line) {
   return true;
 }
 
-}  // namespace kr::cli
+}  // namespace kr::station

@@ -1,8 +1,8 @@
-#include "cli/station/utc_time.h"
+#include "station/utc_time.h"
 
 #include <ctime>
 
-namespace kr::cli {
+namespace kr::station {
 
 std::string UtcTimestamp() {
   const std::time_t now = std::time(nullptr);
@@ -12,4 +12,4 @@ std::string UtcTimestamp() {
   return text;
 }
 
-}  // namespace kr::cli
+}  // namespace kr::station

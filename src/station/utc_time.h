@@ -3,8 +3,8 @@
 
 #include <string>
 
-namespace kr::cli {
+namespace kr::station {
 
 std::string UtcTimestamp();
 
-}  // namespace kr::cli
+}  // namespace kr::station
