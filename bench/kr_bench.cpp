@@ -18,12 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/handlers/process_exit.h"
 #include "cli_process.h"
-#include "handlers/firmware_upgrade.h"
-#include "handlers/flash_dump.h"
+#include "app/handlers/upload_handlers.h"
+#include "app/handlers/dump_handler.h"
 #include "payload/firmware_image.h"
+#include "app/handlers/dialog_screen.h"
 #include "platform/recording/recording_dialog_host.h"
-#include "protocol/dialog_controls.h"
+#include "app/handlers/controls.h"
 #include "protocol/update_mode.h"
 #include "protocol/upload.h"
 #include "serial/port.h"
@@ -76,6 +78,7 @@ int BenchUpload() {
   if (!device.Start({"--baud-pace"})) return std::fprintf(stderr, "kr-sim did not start\n"), 1;
   kr::platform::RecordingDialogHost dialog;
   kr::platform::InstallDialogHost(&dialog);
+  kr::DialogScreenScope screen;  // what the core tells shows on the dialog
   kr::SetProcessExit(NoExit);
   kr::UnscrambleImage();
   if (!kr::EnterUpdateMode()) return std::fprintf(stderr, "no update mode\n"), 1;
@@ -116,6 +119,7 @@ int BenchDump(bool paced) {
   if (!device.Start(args)) return std::fprintf(stderr, "kr-sim did not start\n"), 1;
   kr::platform::RecordingDialogHost dialog;
   kr::platform::InstallDialogHost(&dialog);
+  kr::DialogScreenScope screen;  // what the core tells shows on the dialog
   const std::string work = device.folder + "/work";
   std::filesystem::create_directory(work);
   std::filesystem::current_path(work);

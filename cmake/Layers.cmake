@@ -1,26 +1,22 @@
-# The layers of src/, lowest first. A layer may include its own headers and those of the
-# layers before it in this list, never those after it; identity and payload stand side by
-# side and do not include each other. Front ends (app, console, station, cli) may include
-# every core layer, and those named below also the front ends they build on: the station
-# and the command line share console, and the command line hosts the station's commands.
-set(KR_LAYERS platform serial protocol identity payload factory handlers operations)
-set(KR_LAYER_BELOW_identity platform serial protocol)
-set(KR_LAYER_BELOW_payload platform serial protocol)
-set(KR_FRONT_END_BELOW_station console)
-set(KR_FRONT_END_BELOW_cli console station)
+# The layers of src/ and what each may include come from one list, cmake/layers.txt, which
+# tools/check-layers reads too.
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/layers.txt" kr_layer_lines REGEX "^[a-z_]+:")
+set(KR_LAYERS "")
+foreach(line IN LISTS kr_layer_lines)
+  string(REGEX MATCH "^([a-z_]+):(.*)$" _ "${line}")
+  set(name "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" below)
+  separate_arguments(below UNIX_COMMAND "${below}")
+  list(APPEND KR_LAYERS ${name})
+  set(KR_LAYER_BELOW_${name} ${below})
+endforeach()
 
-# The layers that `layer` may include: itself and everything beneath it.
+# The folders that `layer` may include: itself and those the list gives it.
 function(kr_layer_visible layer out)
-  if(DEFINED KR_LAYER_BELOW_${layer})
-    set(visible ${KR_LAYER_BELOW_${layer}} ${layer})
-  elseif(layer IN_LIST KR_LAYERS)
-    list(FIND KR_LAYERS ${layer} position)
-    math(EXPR count "${position} + 1")
-    list(SUBLIST KR_LAYERS 0 ${count} visible)
-  else()
-    set(visible ${KR_LAYERS} ${KR_FRONT_END_BELOW_${layer}} ${layer})  # a front end
+  if(NOT layer IN_LIST KR_LAYERS)
+    message(FATAL_ERROR "src/${layer} is not in cmake/layers.txt")
   endif()
-  set(${out} ${visible} PARENT_SCOPE)
+  set(${out} ${KR_LAYER_BELOW_${layer}} ${layer} PARENT_SCOPE)
 endfunction()
 
 # Gives `target` an include root of its own in the build folder, holding links to the source

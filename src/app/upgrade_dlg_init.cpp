@@ -5,7 +5,8 @@
 #include "app/bound_controls.h"
 #include "app/dialog_ids.h"
 #include "app/upgrade_dlg.h"
-#include "payload/firmware_image.h"
+#include "app/handlers/firmware_version_line.h"
+#include "operations/operations.h"
 
 namespace kr {
 namespace {
@@ -26,10 +27,8 @@ BOOL CUpgradeDlg::OnInitDialog() {
   ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
   FillComList();
-  UnscrambleImage();
+  ops::UnpackCarriedImage();
   ShowFirmwareVersion(VersionOccasion::kStartUp);
-  // From now on, entering update mode shows the same version line.
-  InstallUpdateModeNotice();
   return TRUE;
 }
 

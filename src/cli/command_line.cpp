@@ -9,6 +9,7 @@
 #include "console/exit_status.h"
 #include "console/os.h"
 #include "console/test_names.h"
+#include "factory/auto_test.h"
 #include "kr_version.h"
 #include "protocol/packed_version.h"
 #include "station/station.h"
@@ -133,7 +134,7 @@ int RunCommandLine(int argc, char** argv) {
     tests.push_back({test->add_subcommand(name, "the " + name + " test"), kind});
   }
   CLI::App* autoTest = test->add_subcommand(
-      "auto", std::string("the automatic test run (needs FW ") + ops::kAutoRunFirmware + ")");
+      "auto", std::string("the automatic test run (needs FW ") + kRequiredFirmware + ")");
   autoTest->add_option("--with", args.with, "led,wave-one,gps,ad,vibration,buttons")
       ->delimiter(',')
       ->required();

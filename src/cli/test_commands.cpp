@@ -25,17 +25,10 @@ std::string MissingButtons(const ops::TestResult& result) {
 
 console::Verdict GpsVerdictOf(const CommandContext& context, const ops::GpsTestResult& result,
                               console::Seconds limit) {
-  if (!result.Done()) return JudgeWithin(context, result, limit);
-  switch (result.gps) {
-    case GpsVerdict::kOk:
-      return console::Success();
-    case GpsVerdict::kNoText:
-      return console::Failure(console::ExitStatus::kFailed, "the device sent no GPS text");
-    case GpsVerdict::kMisplacedDollar:
-      return console::Failure(console::ExitStatus::kFailed,
-                              "the GPS text has a '$' in the middle of a line");
-  }
-  return console::Failure(console::ExitStatus::kFailed, "the GPS test failed");
+  if (result.outcome != ops::Outcome::kTestFailed) return JudgeWithin(context, result, limit);
+  return console::Failure(console::ExitStatus::kFailed,
+                          result.text.empty() ? "the device sent no GPS text"
+                                              : "the GPS text has a '$' in the middle of a line");
 }
 
 console::Verdict SelfTestVerdict(const CommandContext& context, FactoryTest test,

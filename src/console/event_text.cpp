@@ -1,5 +1,6 @@
 #include "console/event_text.h"
 
+#include "console/problem_text.h"
 #include "console/test_names.h"
 
 namespace kr::console {
@@ -14,17 +15,10 @@ std::string Button(const Event& event) {
 }
 
 std::string GpsText(const Event& event) {
-  std::string text = "GPS text read, " + std::to_string(event.text.size()) + " characters";
-  switch (event.gps) {
-    case GpsVerdict::kOk:
-      break;
-    case GpsVerdict::kNoText:
-      text = "no GPS text arrived";
-      break;
-    case GpsVerdict::kMisplacedDollar:
-      text += ", a '$' in the middle of a line";
-      break;
-  }
+  std::string text = event.text.empty()
+                         ? std::string("no GPS text arrived")
+                         : "GPS text read, " + std::to_string(event.text.size()) + " characters";
+  if (event.misplaced) text += ", a '$' in the middle of a line";
   return event.lost ? text + "; then the device went away" : text;
 }
 
@@ -46,16 +40,28 @@ EventLine DescribeEvent(const Event& event) {
       return {"no-identity-record", "the device holds no valid identity record"};
     case EventKind::kDbVersionRead:
       return {"db-version", "DB version " + event.text};
+    case EventKind::kFileRefused:
+      return {"file-refused", FileProblemText(event.text, event.file)};
+    case EventKind::kWrongFamily:
+      return {"wrong-family", WrongFamilyText(uint8_t(event.number))};
+    case EventKind::kImageRefused:
+      return {"image-refused", ImageProblemText(event.image)};
     case EventKind::kPayloadPrepared:
       return {"payload", "sending " + std::to_string(event.total) + " bytes"};
     case EventKind::kChunkSent:
       return {"chunk", ""};
+    case EventKind::kChecksumError:
+      return {"checksum-error", "the device refused the upload's checksum"};
     case EventKind::kProgramming:
       return {"programming", "the device is programming its flash"};
+    case EventKind::kUpgradeFinished:
+      return {"upgrade-finished", "the device has programmed its new firmware"};
     case EventKind::kDumpStarted:
       return {"dump-started", "the flash dump has begun"};
     case EventKind::kDumpBlock:
       return {"dump-block", ""};
+    case EventKind::kTestPreparing:
+      return {"test-preparing", Test(event) + " is about to begin"};
     case EventKind::kTestStarted:
       return {"test-started", Test(event) + " has begun"};
     case EventKind::kTestOver:

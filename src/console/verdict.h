@@ -7,6 +7,7 @@
 
 #include "console/exit_status.h"
 #include "console/limits.h"
+#include "console/problem_text.h"
 #include "operations/outcome.h"
 
 namespace kr::console {
@@ -34,8 +35,5 @@ Verdict Failure(ExitStatus status, std::string reason);
 inline Verdict Success() {
   return Verdict{ExitStatus::kOk, "ok", ""};
 }
-
-// "country: a number from 0 to 255", for a refused field.
-std::string FieldRefusalText(RecordField field, FieldProblem problem);
 
 }  // namespace kr::console

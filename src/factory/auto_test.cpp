@@ -1,25 +1,20 @@
 #include "factory/auto_test.h"
 
+#include <string>
+
 #include "factory/gps_test.h"
 #include "factory/self_tests.h"
-#include "factory/test_log.h"
 #include "identity/identity_exchange.h"
-#include "platform/dialog_host.h"
-#include "protocol/dialog_controls.h"
 #include "protocol/io_buffer.h"
 #include "protocol/link_lost.h"
+#include "protocol/list_port.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
 
 namespace kr {
 namespace {
 
-constexpr char kRequiredFirmware[] = "1.4";
 constexpr int kSettleReadSize = 32;
-
-int CheckState(int id) {
-  return platform::Dialog().IsChecked(id) ? 1 : 0;
-}
 
 // Every exchange of the run ends by closing the port, so a step that needs the device opens
 // it again: the port the scan found, or else the one chosen in the COM list. One read lets
@@ -27,79 +22,68 @@ int CheckState(int id) {
 // a test that ends at its verdict leaves the device's completion token in flight, and an
 // idle device sends its banner; either would stand in front of the update-mode answer.
 // False when the port will not open or fails meanwhile: the device has gone.
-bool EnsurePortOpen() {
+bool EnsurePortOpen(int listComNumber) {
   if (!portHandle) {
-    const bool opened =
-        detectedPort != 0 ? OpenComNumber(detectedPort, kDeviceBaudRate) : OpenSelectedPort();
+    const bool opened = detectedPort != 0 ? OpenComNumber(detectedPort, kDeviceBaudRate)
+                                          : OpenListPort(listComNumber);
     if (opened) ReadPort(IoBuffer, kSettleReadSize);
   }
   return !PortLost();
 }
 
-struct SelectableTest {
-  int (*selected)();
-  void (*run)();
-  bool needsPort;  // the GPS test opens its own port
-};
-constexpr SelectableTest kRunOrder[] = {
-    {LedTestSelected, OnLedTest, true},
-    {OneWaveTestSelected, OnOneWaveTest, true},
-    {GpsTestSelected, OnGpsTest, false},
-    {AdTestSelected, OnAdTest, true},
-    {VibrationTestSelected, OnVibrationTest, true},
-    {ButtonTestSelected, OnButtonTest, true},
-};
+// Runs one test; false when the run must end there (the device lost, the deadline passed).
+bool RunOne(FactoryTest test, int listComNumber, AutoRun& run) {
+  bool failed = false;
+  if (test == FactoryTest::kGps) {
+    const GpsTextRun gps = RunGpsTextTest(listComNumber);
+    if (gps.lost) {
+      run.end = AutoRunEnd::kLost;
+      return false;
+    }
+    failed = gps.opened && (gps.text.empty() || gps.misplaced);
+  } else {
+    const SelfTestRun self = RunDeviceSelfTest(test);
+    if (self.end == TestEnd::kLost || self.end == TestEnd::kTimedOut) {
+      run.end = self.end == TestEnd::kLost ? AutoRunEnd::kLost : AutoRunEnd::kTimedOut;
+      return false;
+    }
+    failed = self.end == TestEnd::kFailed;
+  }
+  if (failed) run.failed.push_back(test);
+  return true;
+}
 
 }  // namespace
 
-int LedTestSelected() {
-  return CheckState(control::kSelectLed);
-}
-int OneWaveTestSelected() {
-  return CheckState(control::kSelectOneWave);
-}
-int GpsTestSelected() {
-  return CheckState(control::kSelectGps);
-}
-int AdTestSelected() {
-  return CheckState(control::kSelectAd);
-}
-int VibrationTestSelected() {
-  return CheckState(control::kSelectVibration);
-}
-int ButtonTestSelected() {
-  return CheckState(control::kSelectButton);
-}
-
 // A device that goes away ends the run where it is, told once: the tests after it could
 // only fail one by one, and the run is not over.
-void OnAutoTest() {
-  const unsigned long lossesBefore = ConnectionLossCount();
-  auto deviceLost = [&] { return ConnectionLossCount() != lossesBefore; };
-  EnsurePortOpen();
+AutoRun RunTestSequence(const TestTicked& ticked, int listComNumber) {
+  AutoRun run;
+  EnsurePortOpen(listComNumber);
   if (EnterUpdateMode()) {
-    ReadIdentity();
-    if (deviceLost()) return;
+    const IdentityRead read = ReadIdentityRecord();
+    if (read.end != ReplyRead::kReply) {
+      run.end = read.end == ReplyRead::kLost ? AutoRunEnd::kLost : AutoRunEnd::kTimedOut;
+      return run;
+    }
     EndUpdateMode();
   }
   // A failed identity exchange leaves the version of an earlier read to judge by.
   if (fwVersionText != kRequiredFirmware) {
-    platform::Dialog().ShowMessage(kWrongFirmware, "Info", platform::MessageOwner::kThisDialog);
-    return;
+    run.end = AutoRunEnd::kOtherFirmware;
+    return run;
   }
-  ResetTestLog();
-  ShowTestLog();
-  for (const SelectableTest& test : kRunOrder) {
-    if (!test.selected()) continue;
-    if (test.needsPort && !EnsurePortOpen()) {
+  Notify(EventKind::kAutoRunStarted);
+  for (FactoryTest test : kAutoRunOrder) {
+    if (!ticked(test)) continue;
+    if (test != FactoryTest::kGps && !EnsurePortOpen(listComNumber)) {
       ReportConnectionLost();
-      return;
+      run.end = AutoRunEnd::kLost;
+      return run;
     }
-    test.run();  // a failed test does not stop the run
-    if (deviceLost()) return;
+    if (!RunOne(test, listComNumber, run)) return run;  // a failed test does not stop the run
   }
-  AppendTestLog(kTestRunOver);
-  ShowTestLog();
+  return run;
 }
 
 }  // namespace kr

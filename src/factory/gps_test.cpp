@@ -1,13 +1,9 @@
 #include "factory/gps_test.h"
 
-#include <string>
-
-#include "factory/test_log.h"
-#include "platform/dialog_host.h"
-#include "protocol/dialog_controls.h"
+#include "protocol/events.h"
 #include "protocol/io_buffer.h"
 #include "protocol/link_lost.h"
-#include "protocol/status_line.h"
+#include "protocol/list_port.h"
 #include "serial/port.h"
 
 namespace kr {
@@ -15,10 +11,6 @@ namespace {
 
 constexpr int kReadCount = 32;
 constexpr int kReadSize = 128;
-constexpr char kGpsError[] = "GPS Error\r\n";
-constexpr char kTestingStatus[] = "GPS Test ..... ";
-constexpr char kTestingActivity[] = " Testing .............";
-constexpr char kTestOverStatus[] = "GPS Test over ..... ";
 
 // Appends what one read returned, up to a zero byte among it, and tells whether a '$' in it
 // does not start a line. A '$' in the read's first byte cannot be judged and is accepted.
@@ -31,42 +23,39 @@ bool TakeRead(const uint8_t* bytes, int count, std::string& text) {
   return false;
 }
 
+void Tell(EventKind kind) {
+  Event event{kind};
+  event.test = FactoryTest::kGps;
+  Notify(event);
+}
+
 }  // namespace
 
-void OnGpsTest() {
-  platform::DialogHost& dialog = platform::Dialog();
-  dialog.SetControlText(control::kGpsText, "");
-  if (!OpenSelectedPort()) return;
-  ShowStatus(kTestingStatus);
-  dialog.SetControlText(control::kGpsActivity, kTestingActivity);
-
-  std::string text;
-  std::string verdict;  // one error line however many misplaced '$' arrive
-  bool lost = false;
-  for (int pass = 0; pass < kReadCount && !lost; ++pass) {
+GpsTextRun RunGpsTextTest(int comNumber) {
+  GpsTextRun run;
+  Tell(EventKind::kTestPreparing);
+  if (!OpenListPort(comNumber)) return run;
+  run.opened = true;
+  Tell(EventKind::kTestStarted);
+  for (int pass = 0; pass < kReadCount && !run.lost; ++pass) {
     const int count = ReadPort(IoBuffer, kReadSize);
-    if (count > 0 && TakeRead(IoBuffer, count, text)) verdict = kGpsError;
-    lost = count == 0 && PortLost();
+    if (count > 0 && TakeRead(IoBuffer, count, run.text)) run.misplaced = true;
+    run.lost = count == 0 && PortLost();
   }
-  dialog.SetControlText(control::kGpsText, text);
-  if (lost) {
+  Event read{EventKind::kGpsTextRead};
+  read.test = FactoryTest::kGps;
+  read.text = run.text;
+  read.misplaced = run.misplaced;
+  read.lost = run.lost;
+  Notify(read);
+  if (run.lost) {
     // What arrived is shown, but a device gone in the middle gets no verdict either way.
-    dialog.SetControlText(control::kGpsActivity, "");
     ReportConnectionLost();
-    return;
+    return run;
   }
-  if (text.empty()) {
-    AppendTestLog(kGpsError);
-    ShowTestLog();
-  }
-  if (!verdict.empty()) {
-    AppendTestLog(verdict);
-    ShowTestLog();
-  }
-  ShowStatus(kTestOverStatus + verdict);
-  dialog.SetControlText(control::kGpsActivity, "");
   // The device was never put into update mode: no exit token.
   ClosePort();
+  return run;
 }
 
 }  // namespace kr

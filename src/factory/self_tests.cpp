@@ -1,141 +1,124 @@
 #include "factory/self_tests.h"
 
-#include <string>
-
-#include "factory/test_log.h"
 #include "protocol/frames.h"
 #include "protocol/io_buffer.h"
 #include "protocol/reply_reader.h"
-#include "protocol/status_line.h"
 #include "protocol/tokens.h"
 #include "protocol/update_mode.h"
 
 namespace kr {
 namespace {
 
-// The tests that only wait for the device to finish: send, show, wait, optionally show an
-// end text, end the exchange.
-constexpr char kCheckLeds[] = "Please check  LED .....";
-constexpr char kAllWaveRunning[] = " Test all wave .....";
-constexpr char kAllWaveOver[] = " Test all wave over.....";
-constexpr char kOneWaveRunning[] = " Test one wave .....";
-constexpr char kOneWaveOver[] = " Test one wave over.....";
-constexpr char kPressButtons[] = "Please Press Button ..... ";
-constexpr char kLineEnd[] = "\r\n";
-
-void RunWaitingTest(int (*send)(), const char* runningText, const char* overText) {
-  if (!EnterUpdateMode()) return;
-  send();
-  ShowStatus(runningText);
-  if (!WaitUpdateOver()) return;
-  if (overText) ShowStatus(overText);
-  EndUpdateMode();
+void Tell(EventKind kind, FactoryTest test, int index = 0) {
+  Event event{kind};
+  event.test = test;
+  event.index = index;
+  Notify(event);
 }
 
-struct ButtonReply {
-  const char* token;
-  const char* okText;
-  const char* errorText;
-};
-constexpr ButtonReply kButtons[] = {
-    {token::kButton1Ok, "Button1 OK   ,", "Button1 -- Error   "},
-    {token::kButton2Ok, "Button2 OK   ,", "Button2 -- Error   "},
-    {token::kButton3Ok, "Button3 OK   ", "Button3 -- Error   "},
-};
+TestEnd EndOf(ReplyRead read) {
+  return read == ReplyRead::kLost ? TestEnd::kLost : TestEnd::kTimedOut;
+}
 
-// The AD and vibration tests differ only in command and texts.
-struct VerdictTest {
-  int (*send)();
-  const char* runningText;
-  const char* passToken;
-  const char* failToken;
-  const char* passText;
-  const char* failText;
-};
-constexpr VerdictTest kAdTest{SendAdTest,      "AD Test ..... ", token::kAdOk,
-                              token::kAdError, "AD OK   ",       "AD Error   "};
-constexpr VerdictTest kVibrationTest{SendVibrationTest,   "Vibration Test ..... ",
-                                     token::kVibrationOk, token::kVibrationError,
-                                     "Vibration OK   ",   "Vibration Error   "};
+// The tests that only wait for the device to finish: send, wait, end the exchange.
+TestEnd RunWaitingTest(FactoryTest test, int (*send)()) {
+  if (!EnterUpdateMode()) return TestEnd::kUpdateModeRefused;
+  send();
+  Tell(EventKind::kTestStarted, test);
+  const ReplyRead read = WaitForUpdateOver();
+  if (read != ReplyRead::kReply) return EndOf(read);
+  Tell(EventKind::kTestOver, test);
+  EndUpdateMode();
+  return TestEnd::kNoVerdict;
+}
 
 bool ReplyIs(const char* text) {
   return IoBufferHolds(text, token::kReplySize);
 }
 
-void RunVerdictTest(const VerdictTest& test) {
-  if (!EnterUpdateMode()) return;
-  test.send();
-  std::string progress = test.runningText;
-  ShowStatus(progress);
-  for (;;) {
-    if (ReadNextReply() == ReplyRead::kLost) return;
-    if (ReplyIs(test.passToken)) {
-      progress += test.passText;
-      ShowStatus(progress);
-      break;
-    }
-    if (ReplyIs(test.failToken)) {
-      progress += test.failText;
-      ShowStatus(progress);
-      progress += kLineEnd;
-      AppendTestLog(progress);
-      ShowTestLog();
-      break;
-    }
-    if (ReplyIs(token::kUpdateOver)) break;  // no verdict: nothing to report
-  }
-  // After a verdict the completion token is not waited for.
-  EndUpdateMode();
-}
+constexpr const char* kButtonTokens[] = {token::kButton1Ok, token::kButton2Ok,
+                                         token::kButton3Ok};
 
-}  // namespace
-
-void OnLedTest() {
-  RunWaitingTest(SendLedTest, kCheckLeds, nullptr);
-}
-
-void OnAllWaveTest() {
-  RunWaitingTest(SendAllWaveTest, kAllWaveRunning, kAllWaveOver);
-}
-
-void OnOneWaveTest() {
-  RunWaitingTest(SendOneWaveTest, kOneWaveRunning, kOneWaveOver);
-}
-
-void OnButtonTest() {
-  if (!EnterUpdateMode()) return;
+// Every button the device reports is told as it arrives; at the completion token, those that
+// never came are told as missing.
+SelfTestRun RunButtonTest() {
+  SelfTestRun run;
+  if (!EnterUpdateMode()) return {TestEnd::kUpdateModeRefused};
   SendButtonTest();
-  ShowStatus(kPressButtons);
-  std::string progress;  // the prompt stays on show until the first button reports
-  bool reported[3] = {false, false, false};
+  Tell(EventKind::kTestStarted, FactoryTest::kButtons);
   for (;;) {
-    if (ReadNextReply() == ReplyRead::kLost) return;
+    const ReplyRead read = ReadNextReply();
+    if (read != ReplyRead::kReply) {
+      run.end = EndOf(read);
+      return run;
+    }
     for (int b = 0; b < 3; ++b) {
-      if (ReplyIs(kButtons[b].token)) {
-        progress += kButtons[b].okText;  // a button reported twice shows twice
-        reported[b] = true;
-        ShowStatus(progress);
+      if (ReplyIs(kButtonTokens[b])) {
+        run.buttons[b] = true;  // a button reported twice is told twice
+        Tell(EventKind::kButtonReported, FactoryTest::kButtons, b);
       }
     }
     if (ReplyIs(token::kUpdateOver)) break;
   }
+  run.end = TestEnd::kPassed;
   for (int b = 0; b < 3; ++b) {
-    if (reported[b]) continue;
-    progress += kButtons[b].errorText;
-    AppendTestLog(kButtons[b].errorText);
-    ShowStatus(progress);
+    if (run.buttons[b]) continue;
+    run.end = TestEnd::kFailed;
+    Tell(EventKind::kButtonMissing, FactoryTest::kButtons, b);
   }
-  AppendTestLog(kLineEnd);
-  ShowTestLog();
+  Tell(EventKind::kTestOver, FactoryTest::kButtons);
   EndUpdateMode();
+  return run;
 }
 
-void OnAdTest() {
-  RunVerdictTest(kAdTest);
+// The AD and vibration tests: the device answers with a pass or a fail token. After a verdict
+// the completion token is not waited for.
+TestEnd RunVerdictTest(FactoryTest test, int (*send)(), const char* passToken,
+                       const char* failToken) {
+  if (!EnterUpdateMode()) return TestEnd::kUpdateModeRefused;
+  send();
+  Tell(EventKind::kTestStarted, test);
+  TestEnd end = TestEnd::kNoVerdict;
+  for (;;) {
+    const ReplyRead read = ReadNextReply();
+    if (read != ReplyRead::kReply) return EndOf(read);
+    if (ReplyIs(passToken)) {
+      end = TestEnd::kPassed;
+      Tell(EventKind::kTestPassed, test);
+      break;
+    }
+    if (ReplyIs(failToken)) {
+      end = TestEnd::kFailed;
+      Tell(EventKind::kTestFailed, test);
+      break;
+    }
+    if (ReplyIs(token::kUpdateOver)) break;  // no verdict: nothing to report
+  }
+  EndUpdateMode();
+  return end;
 }
 
-void OnVibrationTest() {
-  RunVerdictTest(kVibrationTest);
+}  // namespace
+
+SelfTestRun RunDeviceSelfTest(FactoryTest test) {
+  switch (test) {
+    case FactoryTest::kLed:
+      return {RunWaitingTest(test, SendLedTest)};
+    case FactoryTest::kAllWave:
+      return {RunWaitingTest(test, SendAllWaveTest)};
+    case FactoryTest::kOneWave:
+      return {RunWaitingTest(test, SendOneWaveTest)};
+    case FactoryTest::kButtons:
+      return RunButtonTest();
+    case FactoryTest::kAd:
+      return {RunVerdictTest(test, SendAdTest, token::kAdOk, token::kAdError)};
+    case FactoryTest::kVibration:
+      return {RunVerdictTest(test, SendVibrationTest, token::kVibrationOk,
+                             token::kVibrationError)};
+    case FactoryTest::kGps:
+      break;  // not a self-test of the device: it reads the device's plain output
+  }
+  return {TestEnd::kNoVerdict};
 }
 
 }  // namespace kr

@@ -4,25 +4,8 @@
 #include <new>
 
 #include "platform/byte_file.h"
-#include "platform/dialog_host.h"
-#include "protocol/dialog_controls.h"
 
 namespace kr {
-namespace {
-
-constexpr int kServiceFields[kServiceFieldCount] = {
-    control::kCountry,      control::kFwVersion,   control::kHwVersion, control::kDateCode,
-    control::kSerialNumber, control::kDistributor, control::kModel,
-};
-constexpr const char* kBuiltInDefaults[kServiceFieldCount] = {
-    "0", "00.0", "00.0", "20", "0", "Quellmarsh Tech. Co.", "HX-RT400 Ver001",
-};
-
-void ShowMessage(const char* text) {
-  platform::Dialog().ShowMessage(text, "Info", platform::MessageOwner::kThisDialog);
-}
-
-}  // namespace
 
 DefaultIdentityValues ParseDefaultIdentity(const std::string& text) {
   DefaultIdentityValues values;
@@ -50,24 +33,6 @@ DefaultFileRead ReadDefaultIdentity(DefaultIdentityValues& values) {
   file.Close();
   values = ParseDefaultIdentity(std::string(reinterpret_cast<const char*>(buffer.get()), got));
   return DefaultFileRead::kRead;
-}
-
-void OnSetDefaultSn() {
-  platform::DialogHost& dialog = platform::Dialog();
-  DefaultIdentityValues values;
-  switch (ReadDefaultIdentity(values)) {
-    case DefaultFileRead::kCannotOpen:
-      ShowMessage(kCannotOpenDefault);
-      for (int i = 0; i < kServiceFieldCount; ++i)
-        dialog.SetControlText(kServiceFields[i], kBuiltInDefaults[i]);
-      return;
-    case DefaultFileRead::kNoMemory:
-      ShowMessage(platform::kMemoryNotEnough);
-      return;
-    case DefaultFileRead::kRead:
-      break;
-  }
-  for (int i = 0; i < kServiceFieldCount; ++i) dialog.SetControlText(kServiceFields[i], values[i]);
 }
 
 }  // namespace kr

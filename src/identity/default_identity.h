@@ -5,9 +5,7 @@
 
 namespace kr {
 
-// What the operator is told.
 inline constexpr char kDefaultFileName[] = "DefaultSN.Dat";
-inline constexpr char kCannotOpenDefault[] = "Can not open Default SN  file";
 
 inline constexpr int kServiceFieldCount = 7;
 
@@ -19,8 +17,5 @@ DefaultIdentityValues ParseDefaultIdentity(const std::string& text);
 // Reads "DefaultSN.Dat" from the working directory into `values`.
 enum class DefaultFileRead { kRead, kCannotOpen, kNoMemory };
 DefaultFileRead ReadDefaultIdentity(DefaultIdentityValues& values);
-
-// Click on "Set Default SN".
-void OnSetDefaultSn();
 
 }  // namespace kr

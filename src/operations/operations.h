@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "identity/identity_exchange.h"
 #include "identity/identity_record.h"
 #include "operations/outcome.h"
 #include "protocol/deadline.h"
@@ -88,7 +89,7 @@ IdentityResult ReadIdentity(const Call& call = {});
 
 // Gives the record to write once the device is in update mode; a refusal stops the write and
 // leaves the exchange open, as a dialog field the operator can correct.
-using RecordSource = std::function<std::optional<FieldRefusal>(IdentityRecord& record)>;
+using RecordSource = kr::RecordSource;
 // On the open connection: update mode, the record from `source` written, read back, ended.
 IdentityResult WriteIdentity(const RecordSource& source, const Call& call = {});
 // The same with a record value; kNotKept when the read-back is not that record.
@@ -152,15 +153,14 @@ TestResult RunSelfTest(FactoryTest test, const Call& call = {});
 
 struct GpsTestResult : Result {
   std::string text;  // what the device sent, up to a zero byte in each read
-  GpsVerdict gps = GpsVerdict::kOk;
+  bool misplacedDollar = false;  // a '$' that did not start a line
 };
 // Opens COM `comNumber` (closing any port first) and reads the device's plain GPS text.
+// kTestFailed when none came or a '$' stood inside a line.
 GpsTestResult RunGpsTest(int comNumber, const Call& call = {});
 
 // Whether a test is ticked for the automatic run; asked as the run reaches it.
 using TestSelection = std::function<bool(FactoryTest test)>;
-// The firmware version the automatic run's tests are made for.
-inline constexpr char kAutoRunFirmware[] = "1.4";
 
 struct AutoRunResult : Result {
   std::vector<FactoryTest> failed;  // the tests that reported a failure, in run order

@@ -30,19 +30,6 @@ enum class Outcome {
   kShortDump,          // the device sent less than its whole flash (`DumpResult`)
 };
 
-enum class FileProblem {
-  kMissing,         // cannot be opened or read whole
-  kTooLarge,        // over the 1 MiB payload buffer
-  kNoMemory,        // its contents find no memory
-  kCannotCreate,    // cannot be opened for writing
-  kWriteFailed,     // not written completely
-};
-
-enum class ImageProblem {
-  kChecksum,  // the body's sum is not the checksum word
-  kMarker,    // the marker text does not read
-};
-
 struct Result {
   Outcome outcome = Outcome::kDone;
   int comNumber = 0;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "payload/image_layout.h"
 
@@ -20,15 +19,6 @@ void UnscramblePass(uint8_t* image);
 
 // Makes FirmwareImage plain (two passes) unless its marker already reads.
 void UnscrambleImage();
-
-enum class VersionOccasion { kStartUp, kUpdateMode };
-// "New Firmware Version : V<major>.<minor>" and the occasion's suffix.
-std::string FirmwareVersionLine(uint8_t versionByte, VersionOccasion occasion);
-// Writes the version line of FirmwareImage into the status line.
-void ShowFirmwareVersion(VersionOccasion occasion);
-// Makes entering update mode show the version line (the update-mode occasion). Each front
-// end calls it once at start.
-void InstallUpdateModeNotice();
 
 // Puts the carried (scrambled) image back into FirmwareImage (tests).
 void ResetFirmwareImage();

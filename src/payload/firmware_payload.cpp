@@ -4,7 +4,7 @@
 
 #include "payload/firmware_image.h"
 #include "payload/payload_xor.h"
-#include "platform/dialog_host.h"
+#include "protocol/events.h"
 #include "protocol/upload.h"
 
 namespace kr {
@@ -14,8 +14,11 @@ namespace {
 // the trailer lie outside it.
 constexpr size_t kChecksummedBytes = 0xFF80;
 
-constexpr uint8_t kFamilyRt400 = 1;
-constexpr uint8_t kFamilyRt450 = 2;
+void RefuseImage(ImageProblem problem) {
+  Event refused{EventKind::kImageRefused};
+  refused.image = problem;
+  Notify(refused);
+}
 
 }  // namespace
 
@@ -23,22 +26,23 @@ constexpr uint8_t kFamilyRt450 = 2;
 // 2 and more RT-400/401/410/411 boards. Any other family byte turns the check off.
 bool ImageSuitsDevice(uint8_t hwMinor) {
   const bool rt450Board = hwMinor < 2;
-  const char* refusal = nullptr;
-  if (imageFamily == kFamilyRt400 && rt450Board) refusal = kOnlyForRt400;
-  if (imageFamily == kFamilyRt450 && !rt450Board) refusal = kOnlyForRt450;
-  if (!refusal) return true;
-  platform::Dialog().ShowMessage(refusal, "Info", platform::MessageOwner::kThisDialog);
+  const bool suits = !(imageFamily == kFamilyRt400 && rt450Board) &&
+                     !(imageFamily == kFamilyRt450 && !rt450Board);
+  if (suits) return true;
+  Event refused{EventKind::kWrongFamily};
+  refused.number = imageFamily;
+  Notify(refused);
   return false;
 }
 
 bool PrepareFirmwarePayload() {
   payloadSize = int32_t(kImageSize);
   if (ImageBodySum(FirmwareImage) != ImageChecksumWord(FirmwareImage)) {
-    platform::Dialog().ShowMessage(kBinFileError, "Info", platform::MessageOwner::kDialogByTitle);
+    RefuseImage(ImageProblem::kChecksum);
     return false;
   }
   if (!ImageMarkerReadable(FirmwareImage)) {
-    platform::Dialog().ShowMessage(kBinFileError, "Info", platform::MessageOwner::kNone);
+    RefuseImage(ImageProblem::kMarker);
     return false;
   }
   // The trailer goes out as zeros; it is cleared in the payload only, so the carried image

@@ -6,16 +6,15 @@
 
 namespace kr {
 
-// What the operator is told.
-inline constexpr char kBinFileError[] = "Bin File Error !";
-inline constexpr char kOnlyForRt400[] =
-    "The Firmware update program just for RT-400/401/410/411 device";
-inline constexpr char kOnlyForRt450[] = "The firmware update program just for RT-450/460 device";
+// The device families a carried image can be for.
+inline constexpr uint8_t kFamilyRt400 = 1;
+inline constexpr uint8_t kFamilyRt450 = 2;
 
 // Whether the carried image's family suits a device whose hardware minor version is
-// `hwMinor`; shows the refusal (owned by the dialog) when it does not.
+// `hwMinor`; the observer hears kWrongFamily when it does not.
 bool ImageSuitsDevice(uint8_t hwMinor);
-// Validates FirmwareImage and fills PayloadBuffer, payloadSize and payloadChecksum with it.
+// Validates FirmwareImage and fills PayloadBuffer, payloadSize and payloadChecksum with it;
+// the observer hears kImageRefused when the image fails a check.
 bool PrepareFirmwarePayload();
 
 }  // namespace kr

@@ -1,14 +1,20 @@
-// How the payload loaders report a failure: a message box with no owner and the platform's
-// default caption.
+// How the payload loaders report a file they cannot use: to the observer, with the file's
+// name and what is wrong with it.
 #pragma once
 
-#include "platform/dialog_host.h"
+#include <string>
+
+#include "protocol/events.h"
 
 namespace kr {
 
-// Shows `text`; false, so a loader can return it.
-inline bool ShowPayloadMessage(const char* text) {
-  platform::Dialog().ShowMessage(text, nullptr, platform::MessageOwner::kNone);
+// Tells the observer; false, so a loader can return it.
+inline bool RefuseFile(UploadKind upload, const std::string& name, FileProblem problem) {
+  Event refused{EventKind::kFileRefused};
+  refused.upload = upload;
+  refused.text = name;
+  refused.file = problem;
+  Notify(refused);
   return false;
 }
 

@@ -33,29 +33,31 @@ const char* const VoiceFileTable[kVoiceFileCount] = {
     "Type10_in_300.wav",
 };
 
-bool LoadVoicePayload() {
+bool LoadVoicePayload(const std::string& folder) {
   payloadSize = 0;
   payloadChecksum = 0;
   // The running total may pass the buffer size long before the last file: keep it wide.
   int64_t total = 0;
   for (const char* name : VoiceFileTable) {
-    platform::ByteFile file(name);
+    const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
+    platform::ByteFile file(path.c_str());
     int64_t length = file.IsOpen() ? file.Length() : -1;
-    if (length < 0) return ShowPayloadMessage(kMissingWaveFile);
+    if (length < 0) return RefuseFile(kUploadVoice, path, FileProblem::kMissing);
     total += length;
     payloadSize = int32_t(std::min<int64_t>(total, std::numeric_limits<int32_t>::max()));
     // Over the limit nothing more is placed, so there is no need to read the file at all;
     // the later files are still opened, since a missing one is reported first.
     if (total > int64_t(kPayloadBufferSize)) continue;
     std::unique_ptr<uint8_t[]> contents(new (std::nothrow) uint8_t[size_t(length) + 1]);
-    if (!contents) return ShowPayloadMessage(platform::kMemoryNotEnough);
-    if (!file.ReadAll(contents.get(), length)) return ShowPayloadMessage(kMissingWaveFile);
+    if (!contents) return RefuseFile(kUploadVoice, path, FileProblem::kNoMemory);
+    if (!file.ReadAll(contents.get(), length)) return RefuseFile(kUploadVoice, path, FileProblem::kMissing);
     file.Close();
     const int64_t offset = total - length;
     std::copy(contents.get(), contents.get() + length, PayloadBuffer + offset);
     payloadChecksum = XorOf(contents.get(), length, payloadChecksum);
   }
-  if (total > int64_t(kPayloadBufferSize)) return ShowPayloadMessage(kWaveTotalTooLarge);
+  if (total > int64_t(kPayloadBufferSize))
+    return RefuseFile(kUploadVoice, folder.empty() ? "." : folder, FileProblem::kTooLarge);
   return true;
 }
 

@@ -1,18 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace kr {
-
-// What the operator is told.
-inline constexpr char kMissingWaveFile[] = "Uncompleted wave files,please check it ... ";
-inline constexpr char kWaveTotalTooLarge[] =
-    "Wave file total size over 1M bytes,please check it ... ";
 
 inline constexpr size_t kVoiceFileCount = 46;
 extern const char* const VoiceFileTable[kVoiceFileCount];
 
-// Concatenates the 46 voice files into PayloadBuffer; false after a message.
-bool LoadVoicePayload();
+// Concatenates the 46 voice files of `folder` (empty: the working directory) into
+// PayloadBuffer. False after the observer heard kFileRefused: a missing file by its name, a
+// total over the buffer by the folder.
+bool LoadVoicePayload(const std::string& folder = "");
 
 }  // namespace kr

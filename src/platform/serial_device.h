@@ -72,8 +72,17 @@ class SerialDevice {
   virtual IoResult Write(const uint8_t* buffer, size_t count) = 0;
 };
 
+// Why a port would not open.
+enum class OpenFailure {
+  kNone,
+  kMissing,  // no such port
+  kInUse,    // another program holds it
+  kOther,    // refused for another reason (permissions, a driver error)
+};
+
 // Opens COM port number `comNumber` for exclusive use; nullptr when it does not exist or
-// cannot be opened. Win32: "\\.\COMn". POSIX: $KR_COM_DIR/COMn, or the fixed device table.
-std::unique_ptr<SerialDevice> OpenSerialDevice(int comNumber);
+// cannot be opened, and then `why` (when given) says which. Win32: "\\.\COMn". POSIX:
+// $KR_COM_DIR/COMn, or the fixed device table.
+std::unique_ptr<SerialDevice> OpenSerialDevice(int comNumber, OpenFailure* why = nullptr);
 
 }  // namespace kr::platform

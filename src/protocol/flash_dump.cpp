@@ -2,29 +2,34 @@
 
 #include <cstring>
 
+#include "protocol/deadline.h"
+#include "protocol/events.h"
 #include "protocol/io_buffer.h"
-#include "protocol/transfer_progress.h"
 #include "serial/port.h"
 
 namespace kr {
 
-DumpResult ReceiveDumpBlocks(std::FILE* file) {
-  constexpr int64_t kWholeFlash = int64_t(kDumpBlockCount) * kDumpBlockSize;
+DumpStream ReceiveDumpBlocks(const DumpWriter& write, DumpCounts& counts) {
   bool written = true;
-  int64_t received = 0;
-  for (int block = 0; block < kDumpBlockCount; ++block) {
+  Event block{EventKind::kDumpBlock};
+  block.total = kWholeFlashSize;
+  for (int i = 0; i < kDumpBlockCount; ++i) {
     std::memset(IoBuffer, 0, kDumpBlockSize);
     const int count = ReadPort(IoBuffer, kDumpBlockSize);
     if (count > 0) {
-      if (written)
-        written = std::fwrite(IoBuffer, 1, kDumpBlockSize, file) == size_t(kDumpBlockSize);
-      received += count;
-      ReportTransfer(TransferKind::kDump, received, kWholeFlash);
+      if (written) written = write(IoBuffer, kDumpBlockSize);
+      counts.bytes += count;
+      ++counts.blocks;
+      if (count < kDumpBlockSize) ++counts.shortBlocks;
+      block.done = counts.bytes;
+      Notify(block);
     } else if (PortLost()) {
-      return DumpResult::kLost;
+      return DumpStream::kLost;
+    } else if (DeadlinePassed()) {
+      return DumpStream::kTimedOut;
     }
   }
-  return written ? DumpResult::kComplete : DumpResult::kWriteFailed;
+  return written ? DumpStream::kComplete : DumpStream::kWriteFailed;
 }
 
 }  // namespace kr

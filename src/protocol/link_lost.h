@@ -3,15 +3,8 @@
 
 namespace kr {
 
-inline constexpr char kConnectionLostText[] =
-    "Device connection lost, please check the USB cable and try again ... ";
-
-// Ends an exchange whose device has gone: closes the port, then shows the connection-lost
-// message (no owner, caption "Info").
+// Ends an exchange whose device has gone: closes the port, then tells the observer
+// (kConnectionLost).
 void ReportConnectionLost();
-
-// How many times the loss has been reported in this process, so that a sequence of
-// exchanges can tell whether one of them lost the device (and say so only once).
-unsigned long ConnectionLossCount();
 
 }  // namespace kr

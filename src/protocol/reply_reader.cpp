@@ -1,5 +1,6 @@
 #include "protocol/reply_reader.h"
 
+#include "protocol/deadline.h"
 #include "protocol/io_buffer.h"
 #include "protocol/link_lost.h"
 #include "protocol/tokens.h"
@@ -14,6 +15,7 @@ ReplyRead ReadNextReply() {
       ReportConnectionLost();
       return ReplyRead::kLost;
     }
+    if (DeadlinePassed()) return ReplyRead::kTimedOut;
   }
 }
 

@@ -4,11 +4,14 @@
 
 namespace kr {
 
-enum class ReplyRead { kReply, kLost };
+enum class ReplyRead {
+  kReply,     // a read returned bytes: the reply to compare is in IoBuffer
+  kLost,      // the port failed or is not open: closed, and the loss reported
+  kTimedOut,  // the caller's deadline passed first; the port is left as it is
+};
 
-// Reads until a read returns bytes (a reply, to be compared in IoBuffer), or until the port
-// fails or is not open (kLost: the port is then closed and the loss reported to the operator). No
-// time limit otherwise.
+// Reads until a read returns bytes, the port fails, or the deadline in force passes. Without a
+// deadline there is no time limit.
 ReplyRead ReadNextReply();
 
 }  // namespace kr

@@ -2,25 +2,13 @@
 
 #include <cstring>
 
-#include "platform/dialog_host.h"
-#include "protocol/dialog_controls.h"
+#include "protocol/events.h"
 #include "protocol/io_buffer.h"
-#include "protocol/reply_reader.h"
 #include "protocol/tokens.h"
 #include "serial/port.h"
 
 namespace kr {
 namespace {
-
-// Controls that become usable once the device is in update mode.
-constexpr int kUpdateModeControls[] = {
-    control::kComList,      control::kLedTest,       control::kButtonTest,
-    control::kWriteSn,      control::kSetDefaultSn,  control::kFirmwareUpgrade,
-    control::kGpsTest,      control::kAdTest,        control::kOneWaveTest,
-    control::kKernelSwitch, control::kVibrationTest, control::kIncreaseSn,
-};
-
-UpdateModeNotice updateModeNotice = nullptr;
 
 // Copies a token with its zero byte to the start of IoBuffer and writes it.
 template <size_t N>
@@ -31,10 +19,6 @@ void SendToken(const char (&text)[N]) {
 
 }  // namespace
 
-void SetUpdateModeNotice(UpdateModeNotice notice) {
-  updateModeNotice = notice;
-}
-
 bool EnterUpdateMode() {
   SendToken(token::kEnter);
   // Bytes the read does not fill keep 0xFF, which no byte of the answer has, so a short or
@@ -43,23 +27,25 @@ bool EnterUpdateMode() {
   std::memset(IoBuffer, 0xFF, kAnswerSize);
   ReadPort(IoBuffer, kAnswerSize);
   if (!IoBufferHolds(token::kUpdateModeAnswer)) {
-    platform::Dialog().ShowMessage(kCannotEnterUpdateMode, "Info", platform::MessageOwner::kNone);
+    Notify(EventKind::kUpdateModeRefused);
     SendExit();
     ClosePort();
     return false;
   }
-  platform::DialogHost& dialog = platform::Dialog();
-  dialog.EnableControl(control::kAutoOpen, false);
-  for (int id : kUpdateModeControls) dialog.EnableControl(id, true);
-  if (updateModeNotice) updateModeNotice();
+  Notify(EventKind::kUpdateModeEntered);
   return true;
 }
 
-bool WaitUpdateOver() {
+ReplyRead WaitForUpdateOver() {
   for (;;) {
-    if (ReadNextReply() == ReplyRead::kLost) return false;
-    if (IoBufferHolds(token::kUpdateOver)) return true;
+    const ReplyRead read = ReadNextReply();
+    if (read != ReplyRead::kReply) return read;
+    if (IoBufferHolds(token::kUpdateOver)) return ReplyRead::kReply;
   }
+}
+
+bool WaitUpdateOver() {
+  return WaitForUpdateOver() == ReplyRead::kReply;
 }
 
 void SendExit() {

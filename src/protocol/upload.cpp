@@ -1,17 +1,13 @@
 #include "protocol/upload.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "platform/dialog_host.h"
+#include "protocol/events.h"
 #include "protocol/frames.h"
 #include "protocol/io_buffer.h"
 #include "protocol/link_lost.h"
 #include "protocol/reply_reader.h"
-#include "protocol/status_line.h"
 #include "protocol/tokens.h"
-#include "protocol/transfer_progress.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
 
@@ -24,13 +20,6 @@ uint8_t payloadChecksum = 0;
 namespace {
 
 constexpr int kChunkSize = 64;
-constexpr char kErasingText[] = " Erase Falsh ..... wait please";
-constexpr char kPageSuffix[] = " page";
-constexpr char kProgrammingText[] = "Programming Firmware, Please wait ...";
-constexpr char kFinishCaption[] = "Update Kernel Code";
-constexpr int kUpgradedExitStatus = 1;
-
-ProcessExit processExit = std::exit;
 
 void SendHeader(UploadKind kind) {
   uint32_t size = uint32_t(payloadSize);
@@ -47,67 +36,73 @@ void SendHeader(UploadKind kind) {
   }
 }
 
-// Writes the payload in 64-byte chunks, back to back, reporting progress after each full
-// chunk. False when the port refused a write (the device went away).
+// Writes the payload in 64-byte chunks, back to back, telling the observer after each.
+// False when the port refused a write (the device went away).
 bool SendChunks() {
   const int chunkCount = (payloadSize + kChunkSize - 1) / kChunkSize;
+  Event sent{EventKind::kChunkSent};
+  sent.total = payloadSize;
   for (int i = 0; i < chunkCount; ++i) {
     const int offset = i * kChunkSize;
     const int length = payloadSize - offset < kChunkSize ? payloadSize - offset : kChunkSize;
     std::memcpy(IoBuffer, PayloadBuffer + offset, size_t(length));
     if (WritePort(IoBuffer, length) != length) return false;
-    // The short last chunk gets no status text.
-    if (length == kChunkSize)
-      ShowStatus(i < 2 ? std::string(kErasingText) : std::to_string(i) + kPageSuffix);
-    ReportTransfer(TransferKind::kUpload, offset + length, payloadSize);
+    sent.index = i;
+    sent.count = length;
+    sent.done = offset + length;
+    Notify(sent);
   }
   return true;
 }
 
-enum class Verdict { kAccepted, kChecksumError, kLost };
-
 // Reads replies until the completion token; a checksum error anywhere before it counts.
-Verdict ReadVerdict() {
+UploadEnd ReadVerdict() {
   bool checksumError = false;
   for (;;) {
-    if (ReadNextReply() == ReplyRead::kLost) return Verdict::kLost;
+    switch (ReadNextReply()) {
+      case ReplyRead::kReply:
+        break;
+      case ReplyRead::kLost:
+        return UploadEnd::kLost;
+      case ReplyRead::kTimedOut:
+        return UploadEnd::kTimedOut;
+    }
     if (IoBufferHolds(token::kChecksumError)) checksumError = true;
     if (IoBufferHolds(token::kUpdateOver))
-      return checksumError ? Verdict::kChecksumError : Verdict::kAccepted;
+      return checksumError ? UploadEnd::kChecksumError : UploadEnd::kAccepted;
   }
 }
 
 }  // namespace
 
-void SetProcessExit(ProcessExit exitFunction) {
-  processExit = exitFunction ? exitFunction : std::exit;
-}
-
-bool UploadPayload(UploadKind kind) {
+UploadEnd SendPayload(UploadKind kind) {
   // Without a healthy connection no reply could ever come: say so instead of waiting.
   if (PortLost()) {
     ReportConnectionLost();
-    return false;
+    return UploadEnd::kLost;
   }
   SendHeader(kind);
   if (!SendChunks()) {
     ReportConnectionLost();
-    return false;
+    return UploadEnd::kLost;
   }
-  const Verdict verdict = ReadVerdict();
-  if (verdict == Verdict::kLost) return false;
+  const UploadEnd verdict = ReadVerdict();
+  if (verdict == UploadEnd::kLost || verdict == UploadEnd::kTimedOut) return verdict;
   EndUpdateMode();
-  if (verdict == Verdict::kChecksumError) {
-    platform::Dialog().ShowMessage(kChecksumErrorText, nullptr, platform::MessageOwner::kNone);
-    return false;
+  if (verdict == UploadEnd::kChecksumError) {
+    Notify(EventKind::kChecksumError);
+    return verdict;
   }
   if (kind == kUploadFirmware) {
-    ShowStatus(kProgrammingText);
+    Notify(EventKind::kProgramming);
     ProgrammingWait(platform::SystemClock());
-    platform::Dialog().ShowMessage(kFinishText, kFinishCaption, platform::MessageOwner::kNone);
-    processExit(kUpgradedExitStatus);
+    Notify(EventKind::kUpgradeFinished);
   }
-  return true;
+  return verdict;
+}
+
+bool UploadPayload(UploadKind kind) {
+  return SendPayload(kind) == UploadEnd::kAccepted;
 }
 
 void ResetPayloadBuffer() {

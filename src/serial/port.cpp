@@ -12,6 +12,7 @@ namespace {
 // Set when the open port reports an error; a healthy port that merely times out keeps it
 // clear. Cleared by every open.
 bool portFailed = false;
+platform::OpenFailure lastOpenFailure = platform::OpenFailure::kNone;
 
 // A healthy line may hold a write back for a moment: a driver, or a pseudo-terminal, that
 // takes bytes again only once it has drained a whole buffer (kr-sim at line rate behind a
@@ -35,7 +36,7 @@ platform::PortLineSettings PortLineSettings(uint32_t baudRate) {
 }
 
 bool OpenComNumber(int comNumber, uint32_t baudRate) {
-  portHandle = platform::OpenSerialDevice(comNumber);
+  portHandle = platform::OpenSerialDevice(comNumber, &lastOpenFailure);
   portFailed = false;
   if (!portHandle) return false;
   SetPortTimeouts();
@@ -44,6 +45,10 @@ bool OpenComNumber(int comNumber, uint32_t baudRate) {
 
 bool OpenPort(int index, uint32_t baudRate) {
   return OpenComNumber(index + 1, baudRate);
+}
+
+platform::OpenFailure LastOpenFailure() {
+  return lastOpenFailure;
 }
 
 bool SetPortTimeouts() {

@@ -9,9 +9,6 @@
 
 namespace kr {
 
-// What the operator is told.
-inline constexpr char kCannotOpenCom[] = "Can not Open COM";
-
 // The time-outs applied to every port right after it is opened.
 inline constexpr platform::PortTimeouts PortTimeouts{50, 10, 50, 10, 50};
 
@@ -44,11 +41,14 @@ int ReadPort(uint8_t* buffer, int count);
 // for the device's reply can then never end by itself.
 bool PortLost();
 
-// Opens the port chosen in the COM list (index + 1) at 115200 baud.
-bool OpenSelectedPort();
+// Why the last open failed (kNone after one that succeeded).
+platform::OpenFailure LastOpenFailure();
+
 // What one port showed when it was opened and read once, as the scan does.
 enum class PortProbe {
-  kAbsent,             // no such port, or in use
+  kMissing,            // no such port
+  kInUse,              // another program holds it
+  kCannotOpen,         // refused for another reason
   kNoBanner,           // opened, but the first read held no banner: closed again
   kDevice,             // the banner: the port stays open
   kDeviceLineRefused,  // the banner, but the line settings were refused: the port stays open

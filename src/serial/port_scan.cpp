@@ -18,7 +18,18 @@ bool HoldsBanner(const uint8_t* bytes, int count, const char* banner) {
 
 PortProbe ProbeDevicePort(int comNumber, uint32_t baudRate, const char* banner) {
   const bool lineAccepted = OpenComNumber(comNumber, baudRate);
-  if (!portHandle) return PortProbe::kAbsent;
+  if (!portHandle) {
+    switch (LastOpenFailure()) {
+      case platform::OpenFailure::kMissing:
+        return PortProbe::kMissing;
+      case platform::OpenFailure::kInUse:
+        return PortProbe::kInUse;
+      case platform::OpenFailure::kNone:
+      case platform::OpenFailure::kOther:
+        break;
+    }
+    return PortProbe::kCannotOpen;
+  }
   uint8_t received[kBannerReadSize];
   const int count = ReadPort(received, kBannerReadSize);
   if (count > 0 && HoldsBanner(received, count, banner))

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "app/handlers/identity_handlers.h"
 #include "fuzz_check.h"
 #include "identity/default_identity.h"
+#include "app/handlers/dialog_screen.h"
 #include "platform/dialog_host.h"
 #include "platform/recording/recording_dialog_host.h"
-#include "protocol/dialog_controls.h"
+#include "app/handlers/controls.h"
 #include "work_folder.h"
 
 namespace {
@@ -38,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(file && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0);
   kr::platform::RecordingDialogHost dialog;
   kr::platform::InstallDialogHost(&dialog);
+  kr::DialogScreenScope screen;  // what the core tells shows on the dialog
   kr::OnSetDefaultSn();
   kr::platform::InstallDialogHost(nullptr);
   // The click shows exactly what the scan finds, field for field, and says nothing.

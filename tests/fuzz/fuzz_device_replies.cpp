@@ -8,20 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "factory/auto_test.h"
-#include "factory/gps_test.h"
-#include "factory/self_tests.h"
-#include "factory/test_log.h"
+#include "app/handlers/process_exit.h"
+#include "app/handlers/identity_handlers.h"
+#include "app/handlers/lost_device_text.h"
+#include "app/handlers/test_handlers.h"
+#include "app/handlers/test_log.h"
 #include "fuzz_check.h"
-#include "handlers/connect.h"
-#include "handlers/flash_dump.h"
+#include "app/handlers/connect_handler.h"
+#include "app/handlers/dump_handler.h"
 #include "identity/identity_exchange.h"
 #include "payload/firmware_image.h"
+#include "app/handlers/dialog_screen.h"
 #include "platform/dialog_host.h"
 #include "platform/recording/recording_dialog_host.h"
 #include "platform/scripted/serial_script.h"
 #include "protocol/connection.h"
-#include "protocol/dialog_controls.h"
+#include "app/handlers/controls.h"
 #include "protocol/io_buffer.h"
 #include "protocol/link_lost.h"
 #include "protocol/upload.h"
@@ -139,7 +141,6 @@ void ResetState() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   EnterOwnWorkFolder("kr-fuzz-device-replies");  // the flash dump writes "Dump.bin"
   kr::UnscrambleImage();
-  kr::InstallUpdateModeNotice();
   kr::SetProcessExit(RecordExit);
   return 0;
 }
@@ -165,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(kr::platform::SerialScriptSpent());  // only a device that has gone is lost
   };
   kr::platform::InstallDialogHost(&dialog);
+  kr::DialogScreenScope screen;  // what the core tells shows on the dialog
   exchange.run(dialog);
   kr::platform::InstallDialogHost(nullptr);
 

@@ -11,6 +11,7 @@
 #include "payload/firmware_image.h"
 #include "payload/firmware_payload.h"
 #include "payload/image_layout.h"
+#include "app/handlers/dialog_screen.h"
 #include "platform/dialog_host.h"
 #include "platform/recording/recording_dialog_host.h"
 
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The program's own checks before an upgrade agree with mkimage's.
   kr::platform::RecordingDialogHost dialog;
   kr::platform::InstallDialogHost(&dialog);
+  kr::DialogScreenScope screen;  // what the core tells shows on the dialog
   std::memcpy(kr::FirmwareImage, image.data(), kr::kImageSize);
   const bool uploadable = kr::PrepareFirmwarePayload();
   FUZZ_CHECK(uploadable == (fault == kr::ReleaseImageFault::kNone));

@@ -5,11 +5,12 @@
 
 #include "fuzz_check.h"
 #include "identity/parse_decimal.h"
-#include "identity/serial_tools.h"
+#include "app/handlers/identity_handlers.h"
 #include "identity/version_text.h"
+#include "app/handlers/dialog_screen.h"
 #include "platform/dialog_host.h"
 #include "platform/recording/recording_dialog_host.h"
-#include "protocol/dialog_controls.h"
+#include "app/handlers/controls.h"
 #include "protocol/packed_version.h"
 
 namespace {
@@ -62,6 +63,7 @@ void CheckIncreaseSn(const std::string& text) {
   const std::string typed = text.substr(0, text.find('\0'));
   kr::platform::RecordingDialogHost dialog;
   kr::platform::InstallDialogHost(&dialog);
+  kr::DialogScreenScope screen;  // what the core tells shows on the dialog
   dialog.texts[kr::control::kSerialNumber] = typed;
   dialog.texts[kr::control::kGpsText] = "gps";
   kr::OnIncreaseSn();

@@ -2,8 +2,9 @@
 
 #include <thread>
 
-#include "factory/test_log.h"
-#include "handlers/connect.h"
+#include "app/handlers/test_log.h"
+#include "app/handlers/connect_handler.h"
+#include "app/handlers/process_exit.h"
 #include "identity/identity_exchange.h"
 #include "payload/firmware_image.h"
 #include "protocol/io_buffer.h"
@@ -48,8 +49,9 @@ void DeviceTest::SetUp() {
   ResetTestLog();
   ResetFirmwareImage();
   UnscrambleImage();
-  InstallUpdateModeNotice();
   platform::InstallDialogHost(&dialog);
+  // Core functions called directly show what they tell on the dialog, as a click would.
+  screen.emplace();
   recordedExits = &exitStatuses;
   SetProcessExit(RecordExit);
 }
@@ -57,7 +59,7 @@ void DeviceTest::SetUp() {
 void DeviceTest::TearDown() {
   ResetSerialState();
   SetProcessExit(nullptr);
-  SetUpdateModeNotice(nullptr);
+  screen.reset();
   platform::InstallDialogHost(nullptr);
   sim.Stop();
 }

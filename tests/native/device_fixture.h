@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/handlers/dialog_screen.h"
 #include "platform/recording/recording_dialog_host.h"
 #include "pty_line.h"
 #include "sim_process.h"
@@ -55,6 +57,7 @@ class DeviceTest : public ::testing::Test {
   WorkFolder work;
   SimProcess sim;
   platform::RecordingDialogHost dialog;
+  std::optional<DialogScreenScope> screen;
   std::vector<int> exitStatuses;  // the process exits the code asked for
 };
 

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "device_fixture.h"
-#include "factory/auto_test.h"
-#include "factory/gps_test.h"
-#include "factory/self_tests.h"
-#include "factory/test_log.h"
-#include "handlers/connect.h"
+#include "app/handlers/test_handlers.h"
+#include "app/handlers/test_log.h"
+#include "app/handlers/connect_handler.h"
 #include "identity/identity_exchange.h"
-#include "protocol/dialog_controls.h"
+#include "app/handlers/controls.h"
 #include "protocol/tokens.h"
 #include "serial/port.h"
 

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/handlers/firmware_version_line.h"
 #include "payload/firmware_image.h"
+#include "app/handlers/dialog_screen.h"
 #include "platform/recording/recording_dialog_host.h"
-#include "protocol/dialog_controls.h"
+#include "app/handlers/controls.h"
 
 namespace kr {
 namespace {
@@ -62,6 +64,7 @@ class CarriedImage : public ::testing::Test {
     ResetFirmwareImage();
   }
   platform::RecordingDialogHost dialog;
+  DialogScreenScope screen;  // what the core tells shows on the dialog
 };
 
 TEST_F(CarriedImage, IsCarriedScrambledAndUnscramblesToAValidImage) {

@@ -5,13 +5,14 @@
 #include <string>
 #include <thread>
 
+#include "app/handlers/lost_device_text.h"
 #include "device_fixture.h"
-#include "handlers/connect.h"
+#include "app/handlers/connect_handler.h"
 #include "identity/default_identity.h"
 #include "identity/identity_exchange.h"
-#include "identity/serial_tools.h"
+#include "app/handlers/identity_handlers.h"
 #include "protocol/connection.h"
-#include "protocol/dialog_controls.h"
+#include "app/handlers/controls.h"
 #include "protocol/link_lost.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "device_fixture.h"
-#include "factory/self_tests.h"
-#include "protocol/dialog_controls.h"
+#include "app/handlers/test_handlers.h"
+#include "app/handlers/controls.h"
 #include "protocol/update_mode.h"
 #include "protocol/upload.h"
 

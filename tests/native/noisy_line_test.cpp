@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "app/handlers/lost_device_text.h"
 #include "device_fixture.h"
-#include "factory/self_tests.h"
-#include "factory/test_log.h"
-#include "handlers/payload_uploads.h"
+#include "app/handlers/test_handlers.h"
+#include "app/handlers/test_log.h"
+#include "app/handlers/upload_handlers.h"
 #include "identity/identity_exchange.h"
-#include "protocol/dialog_controls.h"
+#include "app/handlers/controls.h"
 #include "protocol/link_lost.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"

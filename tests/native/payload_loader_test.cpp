@@ -7,6 +7,7 @@
 
 #include "payload/gps_payload.h"
 #include "payload/voice_payload.h"
+#include "app/handlers/dialog_screen.h"
 #include "platform/recording/recording_dialog_host.h"
 #include "protocol/upload.h"
 #include "work_folder.h"
@@ -42,6 +43,7 @@ class PayloadLoader : public ::testing::Test {
 
   testing::WorkFolder folder;
   platform::RecordingDialogHost dialog;
+  DialogScreenScope screen;  // what the core tells shows on the dialog
 };
 
 TEST(VoiceFileTable, HoldsTheFortySixPromptsInDeviceOrder) {

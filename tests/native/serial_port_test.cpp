@@ -7,9 +7,11 @@
 #include <string>
 #include <thread>
 
+#include "app/handlers/dialog_screen.h"
 #include "platform/recording/recording_dialog_host.h"
 #include "protocol/tokens.h"
 #include "pty_line.h"
+#include "app/handlers/selected_port.h"
 #include "serial/port.h"
 
 namespace kr {
@@ -46,6 +48,7 @@ class SerialPort : public ::testing::Test {
   ComFolder coms;
   PtyLine line;
   platform::RecordingDialogHost dialog;
+  DialogScreenScope screen;  // what the core tells shows on the dialog
 };
 
 TEST_F(SerialPort, AQuietLineTimesOutAfterTenMillisecondsPerByteAndFifty) {

@@ -5,9 +5,10 @@
 #include <thread>
 
 #include "device_fixture.h"
-#include "protocol/dialog_controls.h"
+#include "app/handlers/controls.h"
 #include "protocol/frames.h"
 #include "protocol/io_buffer.h"
+#include "app/handlers/lost_device_text.h"
 #include "protocol/link_lost.h"
 #include "protocol/tokens.h"
 #include "protocol/update_mode.h"
@@ -46,6 +47,7 @@ class LineTest : public ::testing::Test {
   testing::ComFolder coms;
   testing::PtyLine line;
   platform::RecordingDialogHost dialog;
+  DialogScreenScope screen;  // what the core tells shows on the dialog
 };
 
 TEST_F(LineTest, EachSenderWritesItsSevenByteFrame) {

@@ -1,6 +1,7 @@
+#include "app/handlers/controls.h"
 #include "main_dialog_fixture.h"
 
-#include "factory/test_log.h"
+#include "app/handlers/test_log.h"
 #include "payload/firmware_image.h"
 #include "serial/port.h"
 

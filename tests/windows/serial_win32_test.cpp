@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/handlers/selected_port.h"
+#include "app/handlers/lost_device_text.h"
 #include "answer_times.h"
 #include "app/win32_dialog_host.h"
 #include "platform/recording/recording_dialog_host.h"

@@ -155,16 +155,26 @@ class PosixSerialDevice final : public SerialDevice {
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> OpenSerialDevice(int comNumber) {
+std::unique_ptr<SerialDevice> OpenSerialDevice(int comNumber, OpenFailure* why) {
+  auto fail = [why](OpenFailure failure) -> std::unique_ptr<SerialDevice> {
+    if (why) *why = failure;
+    return nullptr;
+  };
   std::string path = ComDevicePath(comNumber);
-  if (path.empty()) return nullptr;
+  if (path.empty()) return fail(OpenFailure::kMissing);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    // A link whose pty has gone (kr-sim ended) is a port that is not there any more.
+    const bool missing = errno == ENOENT || errno == ENXIO || errno == ENODEV;
+    return fail(missing ? OpenFailure::kMissing
+                        : errno == EBUSY ? OpenFailure::kInUse : OpenFailure::kOther);
+  }
   // Exclusive use: a second opener of the same port fails, as on Windows.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    return nullptr;
+    return fail(OpenFailure::kInUse);
   }
+  if (why) *why = OpenFailure::kNone;
   (void)ioctl(fd, TIOCEXCL);
   // Bytes that arrived while nobody held the port are stale.
   (void)tcflush(fd, TCIFLUSH);

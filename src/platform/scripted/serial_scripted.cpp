@@ -76,8 +76,12 @@ bool SerialScriptSpent() {
   return Spent();
 }
 
-std::unique_ptr<SerialDevice> OpenSerialDevice(int comNumber) {
-  if (comNumber != script.comNumber || script.held || Spent()) return nullptr;
+std::unique_ptr<SerialDevice> OpenSerialDevice(int comNumber, OpenFailure* why) {
+  if (comNumber != script.comNumber || script.held || Spent()) {
+    if (why) *why = script.held ? OpenFailure::kInUse : OpenFailure::kMissing;
+    return nullptr;
+  }
+  if (why) *why = OpenFailure::kNone;
   return std::make_unique<ScriptedSerialDevice>();
 }
 

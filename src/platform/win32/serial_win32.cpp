@@ -131,15 +131,23 @@ class Win32SerialDevice final : public SerialDevice {
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> OpenSerialDevice(int comNumber) {
+std::unique_ptr<SerialDevice> OpenSerialDevice(int comNumber, OpenFailure* why) {
   char path[32];
   std::snprintf(path, sizeof path, "\\\\.\\COM%d", comNumber);
   HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OVERLAPPED, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    (void)GetLastError();  // the reason does not change what happens next
+    const DWORD error = GetLastError();
+    if (why) {
+      *why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                 ? OpenFailure::kMissing
+             : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
+                 ? OpenFailure::kInUse
+                 : OpenFailure::kOther;
+    }
     return nullptr;
   }
+  if (why) *why = OpenFailure::kNone;
   return std::make_unique<Win32SerialDevice>(handle);
 }
 

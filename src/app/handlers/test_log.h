@@ -1,10 +1,10 @@
+// The accumulated test report, shown whole in the info window (control 1039).
 #pragma once
 
 #include <string>
 
 namespace kr {
 
-// The accumulated test report shown whole in the info window.
 extern std::string testLog;
 
 void AppendTestLog(const std::string& text);

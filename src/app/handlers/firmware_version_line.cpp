@@ -1,9 +1,8 @@
-#include <string>
+#include "app/handlers/firmware_version_line.h"
 
-#include "payload/firmware_image.h"
+#include "app/handlers/status_line.h"
+#include "operations/operations.h"
 #include "protocol/packed_version.h"
-#include "protocol/status_line.h"
-#include "protocol/update_mode.h"
 
 namespace kr {
 namespace {
@@ -11,10 +10,6 @@ namespace {
 constexpr char kVersionPrefix[] = "New Firmware Version : V";
 constexpr char kStartUpSuffix[] = "    , Only For Kestrune";
 constexpr char kUpdateModeSuffix[] = "    , Only For Kestrune ";
-
-void ShowUpdateModeVersion() {
-  ShowFirmwareVersion(VersionOccasion::kUpdateMode);
-}
 
 }  // namespace
 
@@ -24,11 +19,7 @@ std::string FirmwareVersionLine(uint8_t versionByte, VersionOccasion occasion) {
 }
 
 void ShowFirmwareVersion(VersionOccasion occasion) {
-  ShowStatus(FirmwareVersionLine(FirmwareImage[kImageVersionOffset], occasion));
-}
-
-void InstallUpdateModeNotice() {
-  SetUpdateModeNotice(ShowUpdateModeVersion);
+  ShowStatus(FirmwareVersionLine(ops::CarriedFirmwareVersion(), occasion));
 }
 
 }  // namespace kr

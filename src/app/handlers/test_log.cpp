@@ -1,7 +1,7 @@
-#include "factory/test_log.h"
+#include "app/handlers/test_log.h"
 
+#include "app/handlers/controls.h"
 #include "platform/dialog_host.h"
-#include "protocol/dialog_controls.h"
 
 namespace kr {
 

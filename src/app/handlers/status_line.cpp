@@ -1,7 +1,7 @@
-#include "protocol/status_line.h"
+#include "app/handlers/status_line.h"
 
+#include "app/handlers/controls.h"
 #include "platform/dialog_host.h"
-#include "protocol/dialog_controls.h"
 
 namespace kr {
 

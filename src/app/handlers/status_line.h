@@ -1,4 +1,4 @@
-// The status line (control 1009): every progress and result text of the core goes here.
+// The status line (control 1009): every progress and result text of the dialog goes here.
 #pragma once
 
 #include <string>

@@ -1,0 +1,22 @@
+#include "protocol/deadline.h"
+
+namespace kr {
+namespace {
+
+Deadline currentDeadline;
+
+}  // namespace
+
+DeadlineScope::DeadlineScope(Deadline deadline) : previous_(currentDeadline) {
+  currentDeadline = deadline;
+}
+
+DeadlineScope::~DeadlineScope() {
+  currentDeadline = previous_;
+}
+
+bool DeadlinePassed() {
+  return currentDeadline && std::chrono::steady_clock::now() >= *currentDeadline;
+}
+
+}  // namespace kr
