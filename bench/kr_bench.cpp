@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/handlers/process_exit.h"
-#include "cli_process.h"
-#include "app/handlers/upload_handlers.h"
-#include "app/handlers/dump_handler.h"
-#include "payload/firmware_image.h"
-#include "app/handlers/dialog_screen.h"
-#include "platform/recording/recording_dialog_host.h"
 #include "app/handlers/controls.h"
+#include "app/handlers/dialog_screen.h"
+#include "app/handlers/dump_handler.h"
+#include "app/handlers/process_exit.h"
+#include "app/handlers/upload_handlers.h"
+#include "cli_process.h"
+#include "payload/firmware_image.h"
+#include "platform/recording/recording_dialog_host.h"
 #include "protocol/update_mode.h"
 #include "protocol/upload.h"
 #include "serial/port.h"

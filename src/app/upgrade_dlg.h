@@ -26,10 +26,9 @@ class CUpgradeDlg : public ui::Dialog {
   void AddAboutEntry();
   void FillComList();
 
-  // Handled here; every other click is handled by the module named in the message map.
+  // Each click goes to its handler in app/handlers.
   void OnEnableKernelFunction();
   void OnClearInfoWindow();
-
   void OnUpdateWaveFiles();
   void OnWriteGpsSample();
   void OnAutoOpenComPort();

@@ -4,8 +4,8 @@
 
 #include "app/bound_controls.h"
 #include "app/dialog_ids.h"
-#include "app/upgrade_dlg.h"
 #include "app/handlers/firmware_version_line.h"
+#include "app/upgrade_dlg.h"
 #include "operations/operations.h"
 
 namespace kr {

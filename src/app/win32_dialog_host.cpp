@@ -1,9 +1,10 @@
-// The Win32 dialog host: every call finds the main dialog by its title, as code outside the
-// dialog always does, and acts on it through user32.
+// The Win32 dialog host: every call finds the main dialog by its title among the windows of
+// this process, as code outside the dialog always does, and acts on it through user32.
 #include "app/win32_dialog_host.h"
 
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "app/bound_controls.h"
@@ -13,8 +14,27 @@
 namespace kr {
 namespace {
 
+// The top-level window of this process titled as the main dialog. Another copy of the
+// program has a dialog of the same title; it is never the one meant.
 HWND FindDialog() {
-  return ::FindWindowA(nullptr, KR_MAIN_DIALOG_TITLE);
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search{::GetCurrentProcessId(), nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if (owner != search.process) return TRUE;
+        char title[sizeof KR_MAIN_DIALOG_TITLE + 1] = {};
+        ::GetWindowTextA(window, title, int(sizeof title));
+        if (std::strcmp(title, KR_MAIN_DIALOG_TITLE) != 0) return TRUE;
+        search.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 class Win32Host final : public platform::DialogHost {

@@ -12,8 +12,8 @@ namespace kr {
 inline constexpr char kRequiredFirmware[] = "1.4";
 
 // The order in which the run takes the tests that are ticked.
-inline constexpr FactoryTest kAutoRunOrder[] = {FactoryTest::kLed, FactoryTest::kOneWave,
-                                                FactoryTest::kGps, FactoryTest::kAd,
+inline constexpr FactoryTest kAutoRunOrder[] = {FactoryTest::kLed,       FactoryTest::kOneWave,
+                                                FactoryTest::kGps,       FactoryTest::kAd,
                                                 FactoryTest::kVibration, FactoryTest::kButtons};
 
 enum class AutoRunEnd {

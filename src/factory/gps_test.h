@@ -7,9 +7,9 @@
 namespace kr {
 
 struct GpsTextRun {
-  bool opened = false;  // false: the port would not open (the observer heard kPortOpenFailed)
-  bool lost = false;    // the device went away during the reads (reported)
-  std::string text;     // what each read brought, up to a zero byte in it
+  bool opened = false;     // false: the port would not open (the observer heard kPortOpenFailed)
+  bool lost = false;       // the device went away during the reads (reported)
+  std::string text;        // what each read brought, up to a zero byte in it
   bool misplaced = false;  // a '$' that did not start a line
 };
 

@@ -36,8 +36,7 @@ bool ReplyIs(const char* text) {
   return IoBufferHolds(text, token::kReplySize);
 }
 
-constexpr const char* kButtonTokens[] = {token::kButton1Ok, token::kButton2Ok,
-                                         token::kButton3Ok};
+constexpr const char* kButtonTokens[] = {token::kButton1Ok, token::kButton2Ok, token::kButton3Ok};
 
 // Every button the device reports is told as it arrives; at the completion token, those that
 // never came are told as missing.
@@ -113,8 +112,7 @@ SelfTestRun RunDeviceSelfTest(FactoryTest test) {
     case FactoryTest::kAd:
       return {RunVerdictTest(test, SendAdTest, token::kAdOk, token::kAdError)};
     case FactoryTest::kVibration:
-      return {RunVerdictTest(test, SendVibrationTest, token::kVibrationOk,
-                             token::kVibrationError)};
+      return {RunVerdictTest(test, SendVibrationTest, token::kVibrationOk, token::kVibrationError)};
     case FactoryTest::kGps:
       break;  // not a self-test of the device: it reads the device's plain output
   }

@@ -22,7 +22,7 @@ struct IdentityRead {
   bool valid = false;  // a valid record arrived (then also kept in fwVersionText and hwMinor)
   IdentityRecord record;
   bool dbVersionRead = false;
-  std::string dbVersion;  // up to its zero byte
+  std::string dbVersion;              // up to its zero byte
   ReplyRead end = ReplyRead::kReply;  // how the wait for the completion token ended
 };
 

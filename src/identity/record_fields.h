@@ -12,7 +12,15 @@
 
 namespace kr {
 
-enum class RecordField { kCountry, kFwVersion, kHwVersion, kDateCode, kSerialNumber, kDistributor, kModel };
+enum class RecordField {
+  kCountry,
+  kFwVersion,
+  kHwVersion,
+  kDateCode,
+  kSerialNumber,
+  kDistributor,
+  kModel
+};
 
 enum class FieldKind {
   kByte,     // a decimal number 0..255
@@ -23,10 +31,10 @@ enum class FieldKind {
 
 struct RecordFieldInfo {
   RecordField field;
-  const char* name;    // for people: "serial number"
+  const char* name;  // for people: "serial number"
   FieldKind kind;
-  size_t room;         // characters taken from the field's text (the dialog's buffer)
-  int defaultsIndex;   // its value's place among the seven of "DefaultSN.Dat"
+  size_t room;        // characters taken from the field's text (the dialog's buffer)
+  int defaultsIndex;  // its value's place among the seven of "DefaultSN.Dat"
   const char* jsonKey;
   const char* option;  // the command line's option
   int control;         // the dialog template's edit box
@@ -53,7 +61,7 @@ inline constexpr std::array<RecordFieldInfo, kRecordFieldCount> kRecordFields = 
     {RecordField::kModel, "model", FieldKind::kName, kNameFieldRoom, 6, "model", "--model", 1030},
 }};
 
-inline const RecordFieldInfo& FieldInfo(RecordField field) {
+constexpr const RecordFieldInfo& FieldInfo(RecordField field) {
   return kRecordFields[size_t(field)];
 }
 

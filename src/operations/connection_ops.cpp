@@ -35,8 +35,8 @@ LocateResult Find(PortChoice port) {
     return result;
   }
   result.comNumber = port.comNumber;
-  result.outcome = ProbeOutcome(ProbeDevicePort(port.comNumber, kDeviceBaudRate,
-                                                token::kDeviceBanner));
+  result.outcome =
+      ProbeOutcome(ProbeDevicePort(port.comNumber, kDeviceBaudRate, token::kDeviceBanner));
   return result;
 }
 
@@ -46,8 +46,7 @@ std::vector<int> ScanForDevices(const Call& call) {
   OperationScope scope(call);
   std::vector<int> found;
   for (int n = 0; n <= kHighestScannedPort; ++n) {
-    if (BannerSeen(ProbeDevicePort(n, kDeviceBaudRate, token::kDeviceBanner)))
-      found.push_back(n);
+    if (BannerSeen(ProbeDevicePort(n, kDeviceBaudRate, token::kDeviceBanner))) found.push_back(n);
     ClosePort();
   }
   return found;

@@ -55,6 +55,10 @@ DumpResult DumpFlash(DumpSink& sink, const Call& call) {
       return WithOutcome(result, Outcome::kConnectionLost);
     case DumpStream::kTimedOut:
       return TimedOut(result);
+    case DumpStream::kStalled:
+      // Whatever it sent last, the completion token among it, has been read as flash.
+      EndUpdateMode();
+      return WithOutcome(result, Outcome::kShortDump);
     case DumpStream::kComplete:
     case DumpStream::kWriteFailed:
       break;

@@ -137,7 +137,8 @@ struct DumpResult : Result {
   int shortBlocks = 0;     // of those, reads of fewer than 64 bytes (padded with zeros)
 };
 // On the open connection: the whole flash into `sink`, in 65,536 blocks of 64 bytes.
-// kShortDump when fewer bytes than the whole flash arrived.
+// kShortDump when fewer bytes than the whole flash arrived or a block came short; under a
+// deadline also when the device went silent before the end (it is not waited for further).
 DumpResult DumpFlash(DumpSink& sink, const Call& call = {});
 
 // --- factory tests ---
@@ -152,7 +153,7 @@ struct TestResult : Result {
 TestResult RunSelfTest(FactoryTest test, const Call& call = {});
 
 struct GpsTestResult : Result {
-  std::string text;  // what the device sent, up to a zero byte in each read
+  std::string text;              // what the device sent, up to a zero byte in each read
   bool misplacedDollar = false;  // a '$' that did not start a line
 };
 // Opens COM `comNumber` (closing any port first) and reads the device's plain GPS text.
@@ -169,7 +170,6 @@ struct AutoRunResult : Result {
 // wave, GPS, AD, vibration, buttons. A port that is needed and not open is opened: the one
 // the scan found, else COM `listComNumber`. kTestFailed when a test failed (the run still
 // went to its end).
-AutoRunResult RunAutoTest(const TestSelection& selected, int listComNumber,
-                          const Call& call = {});
+AutoRunResult RunAutoTest(const TestSelection& selected, int listComNumber, const Call& call = {});
 
 }  // namespace kr::ops

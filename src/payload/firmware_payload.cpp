@@ -26,8 +26,8 @@ void RefuseImage(ImageProblem problem) {
 // 2 and more RT-400/401/410/411 boards. Any other family byte turns the check off.
 bool ImageSuitsDevice(uint8_t hwMinor) {
   const bool rt450Board = hwMinor < 2;
-  const bool suits = !(imageFamily == kFamilyRt400 && rt450Board) &&
-                     !(imageFamily == kFamilyRt450 && !rt450Board);
+  const bool suits =
+      !(imageFamily == kFamilyRt400 && rt450Board) && !(imageFamily == kFamilyRt450 && !rt450Board);
   if (suits) return true;
   Event refused{EventKind::kWrongFamily};
   refused.number = imageFamily;

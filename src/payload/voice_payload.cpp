@@ -50,7 +50,8 @@ bool LoadVoicePayload(const std::string& folder) {
     if (total > int64_t(kPayloadBufferSize)) continue;
     std::unique_ptr<uint8_t[]> contents(new (std::nothrow) uint8_t[size_t(length) + 1]);
     if (!contents) return RefuseFile(kUploadVoice, path, FileProblem::kNoMemory);
-    if (!file.ReadAll(contents.get(), length)) return RefuseFile(kUploadVoice, path, FileProblem::kMissing);
+    if (!file.ReadAll(contents.get(), length))
+      return RefuseFile(kUploadVoice, path, FileProblem::kMissing);
     file.Close();
     const int64_t offset = total - length;
     std::copy(contents.get(), contents.get() + length, PayloadBuffer + offset);

@@ -19,4 +19,8 @@ bool DeadlinePassed() {
   return currentDeadline && std::chrono::steady_clock::now() >= *currentDeadline;
 }
 
+bool DeadlineInForce() {
+  return currentDeadline.has_value();
+}
+
 }  // namespace kr

@@ -29,5 +29,8 @@ class DeadlineScope {
 
 // True once the deadline in force has passed; never without one.
 bool DeadlinePassed();
+// Whether a deadline is in force: a caller that limits its waits also wants a device that
+// stopped sending told as such, rather than waited for to the end.
+bool DeadlineInForce();
 
 }  // namespace kr

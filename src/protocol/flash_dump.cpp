@@ -11,11 +11,13 @@ namespace kr {
 
 DumpStream ReceiveDumpBlocks(const DumpWriter& write, DumpCounts& counts) {
   bool written = true;
+  int silentReads = 0;
   Event block{EventKind::kDumpBlock};
   block.total = kWholeFlashSize;
   for (int i = 0; i < kDumpBlockCount; ++i) {
     std::memset(IoBuffer, 0, kDumpBlockSize);
     const int count = ReadPort(IoBuffer, kDumpBlockSize);
+    silentReads = count > 0 ? 0 : silentReads + 1;
     if (count > 0) {
       if (written) written = write(IoBuffer, kDumpBlockSize);
       counts.bytes += count;
@@ -27,6 +29,8 @@ DumpStream ReceiveDumpBlocks(const DumpWriter& write, DumpCounts& counts) {
       return DumpStream::kLost;
     } else if (DeadlinePassed()) {
       return DumpStream::kTimedOut;
+    } else if (DeadlineInForce() && counts.blocks > 0 && silentReads == kDumpSilentReads) {
+      return DumpStream::kStalled;
     }
   }
   return written ? DumpStream::kComplete : DumpStream::kWriteFailed;

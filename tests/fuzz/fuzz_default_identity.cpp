@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "app/handlers/controls.h"
+#include "app/handlers/dialog_screen.h"
 #include "app/handlers/identity_handlers.h"
 #include "fuzz_check.h"
 #include "identity/default_identity.h"
-#include "app/handlers/dialog_screen.h"
 #include "platform/dialog_host.h"
 #include "platform/recording/recording_dialog_host.h"
-#include "app/handlers/controls.h"
 #include "work_folder.h"
 
 namespace {

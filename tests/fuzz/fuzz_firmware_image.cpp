@@ -7,11 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "app/handlers/dialog_screen.h"
+#include "app/handlers/firmware_version_line.h"
 #include "fuzz_check.h"
 #include "payload/firmware_image.h"
 #include "payload/firmware_payload.h"
 #include "payload/image_layout.h"
-#include "app/handlers/dialog_screen.h"
 #include "platform/dialog_host.h"
 #include "platform/recording/recording_dialog_host.h"
 

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "app/handlers/controls.h"
+#include "app/handlers/dialog_screen.h"
+#include "app/handlers/identity_handlers.h"
 #include "fuzz_check.h"
 #include "identity/parse_decimal.h"
-#include "app/handlers/identity_handlers.h"
 #include "identity/version_text.h"
-#include "app/handlers/dialog_screen.h"
 #include "platform/dialog_host.h"
 #include "platform/recording/recording_dialog_host.h"
-#include "app/handlers/controls.h"
 #include "protocol/packed_version.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "app/handlers/test_log.h"
 #include "app/handlers/connect_handler.h"
 #include "app/handlers/process_exit.h"
+#include "app/handlers/test_log.h"
 #include "identity/identity_exchange.h"
 #include "payload/firmware_image.h"
 #include "protocol/io_buffer.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/handlers/lost_device_text.h"
-#include "device_fixture.h"
-#include "app/handlers/test_handlers.h"
 #include "app/handlers/connect_handler.h"
+#include "app/handlers/lost_device_text.h"
+#include "app/handlers/test_handlers.h"
 #include "app/handlers/upload_handlers.h"
+#include "device_fixture.h"
 #include "platform/serial_device.h"
 #include "protocol/connection.h"
 #include "protocol/link_lost.h"

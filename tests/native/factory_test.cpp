@@ -5,12 +5,12 @@
 #include <thread>
 #include <vector>
 
-#include "device_fixture.h"
+#include "app/handlers/connect_handler.h"
+#include "app/handlers/controls.h"
 #include "app/handlers/test_handlers.h"
 #include "app/handlers/test_log.h"
-#include "app/handlers/connect_handler.h"
+#include "device_fixture.h"
 #include "identity/identity_exchange.h"
-#include "app/handlers/controls.h"
 #include "protocol/tokens.h"
 #include "serial/port.h"
 

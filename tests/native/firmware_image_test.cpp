@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/handlers/controls.h"
+#include "app/handlers/dialog_screen.h"
 #include "app/handlers/firmware_version_line.h"
 #include "payload/firmware_image.h"
-#include "app/handlers/dialog_screen.h"
 #include "platform/recording/recording_dialog_host.h"
-#include "app/handlers/controls.h"
 
 namespace kr {
 namespace {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/handlers/controls.h"
+#include "app/handlers/dump_handler.h"
 #include "app/handlers/lost_device_text.h"
 #include "device_fixture.h"
-#include "app/handlers/dump_handler.h"
-#include "app/handlers/controls.h"
 #include "protocol/link_lost.h"
 #include "serial/port.h"
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <thread>
 
+#include "app/handlers/connect_handler.h"
+#include "app/handlers/controls.h"
+#include "app/handlers/identity_handlers.h"
 #include "app/handlers/lost_device_text.h"
 #include "device_fixture.h"
-#include "app/handlers/connect_handler.h"
 #include "identity/default_identity.h"
 #include "identity/identity_exchange.h"
-#include "app/handlers/identity_handlers.h"
 #include "protocol/connection.h"
-#include "app/handlers/controls.h"
 #include "protocol/link_lost.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "device_fixture.h"
-#include "app/handlers/test_handlers.h"
 #include "app/handlers/controls.h"
+#include "app/handlers/test_handlers.h"
+#include "device_fixture.h"
 #include "protocol/update_mode.h"
 #include "protocol/upload.h"
 

@@ -10,16 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/handlers/connect_handler.h"
+#include "app/handlers/controls.h"
+#include "app/handlers/dump_handler.h"
 #include "app/handlers/identity_handlers.h"
 #include "app/handlers/lost_device_text.h"
-#include "device_fixture.h"
 #include "app/handlers/test_handlers.h"
 #include "app/handlers/test_log.h"
-#include "app/handlers/connect_handler.h"
 #include "app/handlers/upload_handlers.h"
-#include "app/handlers/dump_handler.h"
+#include "device_fixture.h"
 #include "identity/identity_exchange.h"
-#include "app/handlers/controls.h"
 #include "protocol/link_lost.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"

@@ -5,9 +5,9 @@
 #include <deque>
 #include <string>
 
+#include "app/handlers/dialog_screen.h"
 #include "payload/gps_payload.h"
 #include "payload/voice_payload.h"
-#include "app/handlers/dialog_screen.h"
 #include "platform/recording/recording_dialog_host.h"
 #include "protocol/upload.h"
 #include "work_folder.h"

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "app/handlers/dialog_screen.h"
+#include "app/handlers/selected_port.h"
 #include "platform/recording/recording_dialog_host.h"
 #include "protocol/tokens.h"
 #include "pty_line.h"
-#include "app/handlers/selected_port.h"
 #include "serial/port.h"
 
 namespace kr {

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <thread>
 
-#include "device_fixture.h"
 #include "app/handlers/controls.h"
+#include "app/handlers/lost_device_text.h"
+#include "device_fixture.h"
 #include "protocol/frames.h"
 #include "protocol/io_buffer.h"
-#include "app/handlers/lost_device_text.h"
 #include "protocol/link_lost.h"
 #include "protocol/tokens.h"
 #include "protocol/update_mode.h"

@@ -7,14 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/handlers/controls.h"
 #include "app/handlers/lost_device_text.h"
-#include "device_fixture.h"
 #include "app/handlers/upload_handlers.h"
+#include "device_fixture.h"
 #include "identity/identity_exchange.h"
 #include "payload/firmware_image.h"
 #include "payload/firmware_payload.h"
 #include "payload/voice_payload.h"
-#include "app/handlers/controls.h"
 #include "protocol/link_lost.h"
 #include "protocol/update_mode.h"
 #include "protocol/upload.h"

@@ -50,6 +50,26 @@ TEST_F(EndToEnd, ConnectShowsTheIdentityAndExitEndsTheConnection) {
   EXPECT_FALSE(device.WaitForReport("close", Milliseconds(5000)).empty());
 }
 
+// A second copy of the program, started after this one, has a dialog of the same title: what
+// this copy shows goes into its own dialog only.
+TEST_F(EndToEnd, TwoCopiesEachWriteOnlyIntoTheirOwnDialog) {
+  ASSERT_NO_FATAL_FAILURE(StartDevice());
+  ASSERT_NO_FATAL_FAILURE(StartUtility());
+  UtilityProcess other;
+  std::string error;
+  ASSERT_TRUE(other.Start(work.Windows(), &error)) << error;
+  const std::string otherStatus = other.Text(IDC_STATUS);
+  ASSERT_NO_FATAL_FAILURE(Connect());
+
+  EXPECT_EQ(other.Text(IDC_SERIAL_LINE), "");
+  EXPECT_EQ(other.Text(IDC_STATUS), otherStatus);
+  EXPECT_FALSE(other.FindMessageBox());
+  utility.Click(IDC_EXIT);
+  other.Click(IDC_EXIT);
+  EXPECT_EQ(utility.WaitExit(kExitLimit), std::optional<DWORD>(0));
+  EXPECT_EQ(other.WaitExit(kExitLimit), std::optional<DWORD>(0));
+}
+
 TEST_F(EndToEnd, FirmwareUpgradeDeliversTheCarriedImageAndEndsWithStatus1) {
   const std::string saved = device.UnixPath("upload.bin");
   ASSERT_NO_FATAL_FAILURE(StartDevice({"--save-upload", saved}));

@@ -1,5 +1,5 @@
-#include "app/handlers/controls.h"
 #include "main_dialog_fixture.h"
+#include "app/handlers/controls.h"
 
 #include "app/handlers/test_log.h"
 #include "payload/firmware_image.h"

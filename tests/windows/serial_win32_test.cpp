@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/handlers/selected_port.h"
-#include "app/handlers/lost_device_text.h"
 #include "answer_times.h"
+#include "app/handlers/lost_device_text.h"
+#include "app/handlers/selected_port.h"
 #include "app/win32_dialog_host.h"
 #include "platform/recording/recording_dialog_host.h"
 #include "protocol/link_lost.h"

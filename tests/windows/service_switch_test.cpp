@@ -5,7 +5,7 @@
 
 #include "app/bound_controls.h"
 #include "app/dialog_ids.h"
-#include "app/service_switch.h"
+#include "app/handlers/service_switch.h"
 #include "main_dialog_fixture.h"
 #include "modal_watcher.h"
 

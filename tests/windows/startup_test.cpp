@@ -2,9 +2,9 @@
 // entry of the system menu, the window icons, the COM list and the firmware version line.
 #include <string>
 
-#include "app/handlers/controls.h"
 #include "app/bound_controls.h"
 #include "app/dialog_ids.h"
+#include "app/handlers/controls.h"
 #include "app/handlers/test_log.h"
 #include "main_dialog_fixture.h"
 #include "payload/firmware_image.h"

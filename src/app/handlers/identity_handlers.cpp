@@ -16,7 +16,6 @@ namespace {
 constexpr char kCountryError[] = "'Country' error, Try again";
 constexpr char kDateCodeError[] = "'Date Code' error, Try again";
 constexpr char kDateCodeRangeError[] = "' Date Code' error, Try again";
-constexpr char kSerialNumberError[] = "'nSerial Number' error, Try again";
 constexpr char kDistributorTooLong[] = "'Distributor Name' too long, Try again";
 constexpr char kModelTooLong[] = "'Mode Name' too long, Try again";
 constexpr char kCannotOpenDefault[] = "Can not open Default SN  file";

@@ -3,6 +3,10 @@
 
 namespace kr {
 
+// What the operator is told of a serial number field that holds no number ("Write SN Info"
+// and "Increase SN" alike).
+inline constexpr char kSerialNumberError[] = "'nSerial Number' error, Try again";
+
 // Click on "Write SN Info": enters update mode, checks the service fields and writes the
 // record; the fields then show what the device stored.
 void WriteIdentity();

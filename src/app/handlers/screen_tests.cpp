@@ -97,7 +97,8 @@ bool ShowTestEvent(const Event& event) {
       ShowStatus(progress);
       // The button prompt stays on show until the first button reports.
       if (event.test == FactoryTest::kButtons) progress.clear();
-      if (event.test == FactoryTest::kGps) dialog.SetControlText(control::kGpsActivity, kGpsTesting);
+      if (event.test == FactoryTest::kGps)
+        dialog.SetControlText(control::kGpsActivity, kGpsTesting);
       return true;
     case EventKind::kTestOver:
       if (event.test == FactoryTest::kButtons) {

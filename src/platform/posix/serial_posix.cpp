@@ -166,8 +166,9 @@ std::unique_ptr<SerialDevice> OpenSerialDevice(int comNumber, OpenFailure* why) 
   if (fd < 0) {
     // A link whose pty has gone (kr-sim ended) is a port that is not there any more.
     const bool missing = errno == ENOENT || errno == ENXIO || errno == ENODEV;
-    return fail(missing ? OpenFailure::kMissing
-                        : errno == EBUSY ? OpenFailure::kInUse : OpenFailure::kOther);
+    return fail(missing          ? OpenFailure::kMissing
+                : errno == EBUSY ? OpenFailure::kInUse
+                                 : OpenFailure::kOther);
   }
   // Exclusive use: a second opener of the same port fails, as on Windows.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -139,8 +139,7 @@ std::unique_ptr<SerialDevice> OpenSerialDevice(int comNumber, OpenFailure* why) 
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (why) {
-      *why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                 ? OpenFailure::kMissing
+      *why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? OpenFailure::kMissing
              : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION
                  ? OpenFailure::kInUse
                  : OpenFailure::kOther;

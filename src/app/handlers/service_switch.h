@@ -20,4 +20,7 @@ bool AccessCodeAccepted(const std::string& typed);
 // ticked).
 int KernelFunctionEnabled();
 
+// Click on the service switch "Enable upgrade kernel function".
+void OnEnableKernelFunction();
+
 }  // namespace kr

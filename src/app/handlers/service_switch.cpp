@@ -1,8 +1,6 @@
-#include "app/service_switch.h"
+#include "app/handlers/service_switch.h"
 
-#include "app/bound_controls.h"
 #include "app/dialog_ids.h"
-#include "app/upgrade_dlg.h"
 #include "platform/dialog_host.h"
 
 namespace kr {
@@ -11,7 +9,7 @@ namespace {
 constexpr int kSwitchedControls[] = {IDC_WRITE_GPS_SAMPLE, IDC_FIRMWARE_UPGRADE, IDC_DUMP_FLASH};
 
 void EnableSwitchedControls(bool enable) {
-  for (int id : kSwitchedControls) BoundControl(id)->EnableWindow(enable);
+  for (int id : kSwitchedControls) platform::Dialog().EnableControl(id, enable);
 }
 
 }  // namespace
@@ -26,7 +24,7 @@ bool AccessCodeAccepted(const std::string& typed) {
 
 // The box is an automatic check box: its tick has already changed when the click arrives.
 // A wrong code leaves everything as it was, and nothing is ever reported.
-void CUpgradeDlg::OnEnableKernelFunction() {
+void OnEnableKernelFunction() {
   if (!KernelFunctionEnabled()) {
     EnableSwitchedControls(false);
     return;
