@@ -4,6 +4,12 @@
 #include "serial/port.h"
 
 namespace kr::ops {
+namespace {
+
+// Enough for a banner; what is read only marks time.
+constexpr int kReadBytes = 64;
+
+}  // namespace
 
 Result ReleaseDevice(int comNumber) {
   Result result;
@@ -14,7 +20,13 @@ Result ReleaseDevice(int comNumber) {
     result.outcome = Outcome::kCannotOpenPort;
     return result;
   }
+  uint8_t scratch[kReadBytes];
+  // One read's time-out first: the device takes in the port's opening, as after the close that
+  // ended the exchange, before the token comes.
+  ReadPort(scratch, kReadBytes);
   SendExit();
+  // And one after, so that it reads the token before the close discards what is unread.
+  ReadPort(scratch, kReadBytes);
   ClosePort();
   return result;
 }

@@ -13,7 +13,13 @@ namespace {
 
 namespace proto = protocol;
 
+using Clock = std::chrono::steady_clock;
+
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
+// How long a unit whose worker died is left before the station opens its port: what the
+// worker had written is still in the line, and the device notices the close only once it has
+// taken that in (a unit at line rate behind a pty: some 8 KB, 0.7 s).
+constexpr auto kReleaseDelay = std::chrono::seconds(2);
 
 template <typename... Visitors>
 struct Overloaded : Visitors... {
@@ -42,6 +48,8 @@ struct Supervisor::PortState {
   std::unique_ptr<WorkerProcess> worker;
   bool running = false;
   bool spoke = false;  // the worker has sent a line: it started as it should
+  std::optional<Clock::time_point> releaseAt;  // a cut unit waits to be taken out of update mode
+  int endStatus = 0;                           // how its last worker ended
   // The unit under way, as the worker told it so far.
   bool unitActive = false;
   std::string fwBefore;
@@ -69,7 +77,7 @@ StationTally Supervisor::Run(const std::atomic<bool>& interrupted) {
     Start(i, false);
   }
   bool toldStop = false;
-  while (AnyRunning()) {
+  while (AnyRunning() || AnyReleaseDue()) {
     if (interrupted && !toldStop) {
       toldStop = true;
       report_.Tell({{"event", "stopping"}},
@@ -78,6 +86,7 @@ StationTally Supervisor::Run(const std::atomic<bool>& interrupted) {
     }
     WorkerLine line;
     if (lines_.Pop(line, kRedrawInterval)) Handle(line);
+    ReleaseDue();
     report_.Draw();
   }
   report_.Draw();
@@ -299,41 +308,61 @@ void Supervisor::RecordCutUnit(size_t index, const std::string& why) {
   ++tally_.failed;
 }
 
-bool Supervisor::Release(size_t index) {
-  console::PortArgument port;
+bool Supervisor::AnyReleaseDue() const {
+  return std::any_of(ports_.begin(), ports_.end(),
+                     [](const auto& port) { return port->releaseAt.has_value(); });
+}
+
+void Supervisor::ReleaseDue() {
+  const Clock::time_point now = Clock::now();
+  for (size_t i = 0; i < ports_.size(); ++i)
+    if (ports_[i]->releaseAt && *ports_[i]->releaseAt <= now) Release(i);
+}
+
+void Supervisor::Release(size_t index) {
+  PortState& port = *ports_[index];
+  port.releaseAt.reset();
+  console::PortArgument named;
   std::string error;
-  if (!console::ParsePortArgument(ports_[index]->name, port, error)) return false;
-  return ops::ReleaseDevice(port.choice.comNumber).Done();
+  const bool released = console::ParsePortArgument(port.name, named, error) &&
+                        ops::ReleaseDevice(named.choice.comNumber).Done();
+  const std::string text = "worker ended (" + EndText(port.endStatus) +
+                           ") in the middle of a unit: " + "unit failed" +
+                           (released ? ", taken out of update mode" : ", its port would not open");
+  report_.Tell({{"event", "unit-released"}, {"port", port.name}, {"released", released}},
+               port.name + ": " + text);
+  report_.PortLine(index, text, true);
+  // With --loop the line goes on: a new worker, which first lets the cut unit go.
+  if (options_.loop && !stopping_) Start(index, true);
 }
 
 void Supervisor::Ended(size_t index) {
   PortState& port = *ports_[index];
-  const int status = port.worker->Reap();
+  port.endStatus = port.worker->Reap();
   port.running = false;
   // A worker runs its one unit at once without --loop: ending before it reported that unit
   // cut it short as much as ending in the middle of one.
   const bool unitCut = port.unitActive || (!options_.loop && port.units == 0);
   if (unitCut) {
     RecordCutUnit(index, "worker-ended");
-    const bool released = Release(index);
-    const std::string text = "worker ended (" + EndText(status) +
-                             ") in the middle of a unit: unit failed" +
-                             (released ? ", taken out of update mode" : ", port would not open");
     report_.Tell({{"event", "worker-ended"},
                   {"port", port.name},
-                  {"status", status},
-                  {"unit", "failed"},
-                  {"released", released}},
-                 port.name + ": " + text);
-    report_.PortLine(index, text, true);
-  } else if (!stopping_ && (options_.loop || status >= 128)) {
-    report_.Tell({{"event", "worker-ended"}, {"port", port.name}, {"status", status}},
-                 port.name + ": worker ended (" + EndText(status) + ")");
-    report_.PortLine(index, "worker ended (" + EndText(status) + ")", true);
+                  {"status", port.endStatus},
+                  {"unit", "failed"}},
+                 port.name + ": worker ended (" + EndText(port.endStatus) +
+                     ") in the middle of a unit: unit failed");
+    report_.PortLine(index, "worker ended: unit failed, releasing it", true);
+    // The device is most likely still in update mode, and shows no banner there.
+    port.releaseAt = Clock::now() + kReleaseDelay;
+    return;
   }
-  // With --loop the line goes on: a new worker, which first lets a cut unit go. A worker that
-  // never said a word cannot start at all, and is not tried again and again.
-  if (options_.loop && !stopping_ && port.spoke) Start(index, unitCut);
+  if (!stopping_ && (options_.loop || port.endStatus >= 128)) {
+    report_.Tell({{"event", "worker-ended"}, {"port", port.name}, {"status", port.endStatus}},
+                 port.name + ": worker ended (" + EndText(port.endStatus) + ")");
+    report_.PortLine(index, "worker ended (" + EndText(port.endStatus) + ")", true);
+  }
+  // A worker that never said a word cannot start at all, and is not tried again and again.
+  if (options_.loop && !stopping_ && port.spoke) Start(index, false);
 }
 
 }  // namespace kr::station

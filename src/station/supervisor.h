@@ -46,7 +46,9 @@ class Supervisor {
   void RecordUnit(size_t index, const protocol::UnitDone& done);
   void Ended(size_t index);
   void RecordCutUnit(size_t index, const std::string& why);
-  bool Release(size_t index);
+  bool AnyReleaseDue() const;
+  void ReleaseDue();
+  void Release(size_t index);
   std::string Where(size_t index) const;
 
   const StationOptions& options_;

@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -68,6 +70,20 @@ bool Until(const std::function<bool()>& done, milliseconds limit) {
     std::this_thread::sleep_for(milliseconds(20));
   }
   return true;
+}
+
+// The kr-upgrade processes still running, a station's orphaned workers among them.
+std::vector<long> RunningPrograms() {
+  std::vector<long> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string program;
+    if (std::getline(cmdline, program, '\0') && program == KR_UPGRADE_PATH)
+      found.push_back(std::stol(name));
+  }
+  return found;
 }
 
 // Whether the process `pid` has ended (gone, or a zombie nobody has reaped yet).
@@ -192,6 +208,7 @@ const Fault kFaults[] = {
        ASSERT_GT(t.WorkerPid(station, 2), 0);
        // The cut unit goes, the next one comes and gets its firmware.
        t.StopSim(3);
+       ASSERT_TRUE(t.WaitForOutput(station, "\"what\":\"port\""));
        t.StartSim(3, {});
        ASSERT_TRUE(t.WaitForOutput(station, "\"verdict\":\"ok\"", seconds(60)));
        station.Signal(SIGINT);
@@ -379,7 +396,7 @@ const Fault kFaults[] = {
                         .empty());
      }},
     {"a dump that comes short fails",
-     {{3, {"--flash-size", std::to_string(4194304 - 128)}}},
+     {{3, {"--flash-size", "1000"}}},
      {},
      {"dump", "--out", "flash.bin"},
      nullptr,
@@ -427,6 +444,13 @@ TEST_F(StationFaults, EachFaultIsMended) {
         EXPECT_NE(said.find(text), std::string::npos) << text << " in:\n" << said;
     }
     if (fault.after) fault.after(*this);
+    // Nothing of this case may still hold a port when the next begins.
+    EXPECT_TRUE(Until(
+        [] {
+          const std::vector<long> running = RunningPrograms();
+          return std::all_of(running.begin(), running.end(), ProcessEnded);
+        },
+        seconds(15)));
     sims.clear();
     for (const char* name : {"kr-production.csv", "kr-serials.journal", "DefaultSN.Dat", "GPS.txt"})
       std::remove((work.Path() + "/" + name).c_str());
