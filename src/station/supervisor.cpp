@@ -82,7 +82,7 @@ StationTally Supervisor::Run(const std::atomic<bool>& interrupted) {
       toldStop = true;
       report_.Tell({{"event", "stopping"}},
                    "Stopping: the steps under way finish, no new step starts.");
-      StopAll();
+      TellAll(proto::Stop{});
     }
     WorkerLine line;
     if (lines_.Pop(line, kRedrawInterval)) Handle(line);
@@ -125,10 +125,10 @@ void Supervisor::Start(size_t index, bool unitOnPort) {
   report_.PortLine(index, options_.loop ? "waiting for a device" : "starting", true);
 }
 
-void Supervisor::StopAll() {
+void Supervisor::TellAll(const proto::StationMessage& message) {
   stopping_ = true;
   for (auto& port : ports_)
-    if (port->running) port->worker->Send(proto::Stop{});
+    if (port->running) port->worker->Send(message);
 }
 
 bool Supervisor::AnyRunning() const {
@@ -254,7 +254,7 @@ void Supervisor::GiveSerial(size_t index) {
                   {"from", options_.serialFrom.value_or(0)},
                   {"to", options_.serialTo.value_or(0)}},
                  "The serial numbers " + range + " are used up: no new unit starts.");
-    StopAll();
+    TellAll(proto::Finish{});
   }
 }
 

@@ -38,7 +38,8 @@ class Supervisor {
   struct PortState;
 
   void Start(size_t index, bool unitOnPort);
-  void StopAll();
+  // Sends `message` to every running worker; no worker is started again after it.
+  void TellAll(const protocol::StationMessage& message);
   bool AnyRunning() const;
   void Handle(const WorkerLine& line);
   void Show(size_t index, const protocol::WorkerMessage& message);
@@ -58,7 +59,7 @@ class Supervisor {
   UnitRecorder& recorder_;
   LineQueue lines_;
   std::vector<std::unique_ptr<PortState>> ports_;
-  bool stopping_ = false;
+  bool stopping_ = false;  // the workers were told to stop or to finish
   StationTally tally_;
 };
 

@@ -32,6 +32,7 @@ struct WorkerChannel::Shared {
   std::condition_variable changed;
   std::deque<protocol::StationMessage> answers;
   bool stop = false;
+  bool finish = false;
   bool gone = false;
 
   // Runs on the reading thread until `in` ends; never touches the channel itself.
@@ -47,6 +48,8 @@ struct WorkerChannel::Shared {
       std::lock_guard<std::mutex> lock(mutex);
       if (std::holds_alternative<protocol::Stop>(*message))
         stop = true;
+      else if (std::holds_alternative<protocol::Finish>(*message))
+        finish = true;
       else
         answers.push_back(*message);
       changed.notify_all();
@@ -75,6 +78,11 @@ bool WorkerChannel::Send(const protocol::WorkerMessage& message) {
 bool WorkerChannel::StopRequested() const {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   return shared_->stop;
+}
+
+bool WorkerChannel::FinishRequested() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->stop || shared_->finish;
 }
 
 std::optional<protocol::StationMessage> WorkerChannel::AwaitAnswer() {

@@ -20,8 +20,10 @@ class WorkerChannel {
 
   // One message, flushed at once; false when the station no longer reads.
   bool Send(const protocol::WorkerMessage& message);
-  // Whether the station asked to stop, or has gone.
+  // Whether the station asked to stop, or has gone: no new step starts.
   bool StopRequested() const;
+  // Whether the station asked to stop or to finish the unit under way: no new unit starts.
+  bool FinishRequested() const;
   // The station's answer to a request; none once the station has gone. A station that is
   // stopping still answers a request already made.
   std::optional<protocol::StationMessage> AwaitAnswer();

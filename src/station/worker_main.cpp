@@ -35,7 +35,7 @@ class WorkerMain {
       const int status = units_.RunUnit();
       if (status != 0) worst = status;
       unitOnPort = true;
-    } while (options_.loop && !channel_.StopRequested());
+    } while (options_.loop && !channel_.FinishRequested());
     return worst;
   }
 
@@ -51,7 +51,7 @@ class WorkerMain {
     told_.reset();
     if (!present) Tell(protocol::WaitingFor::kDeparture);
     int misses = 0;
-    while (!channel_.StopRequested()) {
+    while (!channel_.FinishRequested()) {
       const ops::LocateResult probe =
           ops::Locate(options_.port.choice, console::CallWithin(nullptr, kProbeLimit));
       ops::EndConnection();
@@ -66,7 +66,7 @@ class WorkerMain {
         if (misses >= kProbesToDeparture) return true;
       }
       const Clock::time_point until = Clock::now() + kProbeInterval;
-      while (Clock::now() < until && !channel_.StopRequested())
+      while (Clock::now() < until && !channel_.FinishRequested())
         std::this_thread::sleep_for(kStopCheckInterval);
     }
     return false;

@@ -320,6 +320,7 @@ json ToJson(const StationMessage& message) {
                           return object;
                         },
                         [](const Stop&) { return Message("stop"); },
+                        [](const Finish&) { return Message("finish"); },
                     },
                     message);
 }
@@ -355,6 +356,7 @@ std::optional<StationMessage> DecodeStationMessage(const std::string& line, std:
     return message;
   }
   if (type == "stop") return Stop{};
+  if (type == "finish") return Finish{};
   error = "no station message of type \"" + type + "\"";
   return std::nullopt;
 }
@@ -403,6 +405,9 @@ bool operator==(const NoSerial& a, const NoSerial& b) {
   return a.why == b.why;
 }
 bool operator==(const Stop&, const Stop&) {
+  return true;
+}
+bool operator==(const Finish&, const Finish&) {
   return true;
 }
 

@@ -93,8 +93,10 @@ struct NoSerial {
 };
 // Finish the step under way and start no other.
 struct Stop {};
+// Finish the unit under way and start no other (the serial numbers are used up).
+struct Finish {};
 
-using StationMessage = std::variant<SerialGiven, NoSerial, Stop>;
+using StationMessage = std::variant<SerialGiven, NoSerial, Stop, Finish>;
 
 // --- lines ---
 
@@ -127,5 +129,6 @@ bool operator==(const UnitDone& a, const UnitDone& b);
 bool operator==(const SerialGiven& a, const SerialGiven& b);
 bool operator==(const NoSerial& a, const NoSerial& b);
 bool operator==(const Stop&, const Stop&);
+bool operator==(const Finish&, const Finish&);
 
 }  // namespace kr::station::protocol

@@ -85,6 +85,7 @@ const Case kCases[] = {
      R"({"type":"no-serial","v":1,"why":"cannot-issue"})",
      StationMessage{NoSerial{NoSerialWhy::kCannotIssue}}},
     {"stop", From::kStation, R"({"type":"stop","v":1})", StationMessage{Stop{}}},
+    {"finish", From::kStation, R"({"type":"finish","v":1})", StationMessage{Finish{}}},
     // Refused.
     {"not JSON", From::kWorker, "serial 7000", std::nullopt, "not a JSON object"},
     {"a list", From::kStation, "[1,2]", std::nullopt, "not a JSON object"},
