@@ -1,7 +1,6 @@
 // Finding the device and the connection that the other operations use.
 #include "identity/identity_exchange.h"
 #include "operations/operation_scope.h"
-#include "protocol/connection.h"
 #include "protocol/tokens.h"
 #include "protocol/update_mode.h"
 #include "serial/port.h"
@@ -54,9 +53,7 @@ std::vector<int> ScanForDevices(const Call& call) {
 
 LocateResult Locate(PortChoice port, const Call& call) {
   OperationScope scope(call);
-  LocateResult result = Find(port);
-  result.comNumber = result.comNumber ? result.comNumber : port.comNumber;
-  return result;
+  return Find(port);
 }
 
 ConnectResult Connect(PortChoice port, const Call& call) {
@@ -77,10 +74,6 @@ ConnectResult Connect(PortChoice port, const Call& call) {
       return TimedOut(result);
   }
   return result;
-}
-
-void EndScannedConnection() {
-  EndDetectedConnection();
 }
 
 void EndConnection() {

@@ -65,8 +65,6 @@ LocateResult Locate(PortChoice port, const Call& call = {});
 // each is closed again.
 std::vector<int> ScanForDevices(const Call& call = {});
 
-// Ends the exchange of the port the scan found, if there is one (the dialog closing).
-void EndScannedConnection();
 // Ends any exchange left open and closes the port (the command line when it is done).
 void EndConnection();
 
