@@ -13,6 +13,11 @@ namespace {
 
 // The firmware's checksum covers the image up to its version byte and marker.
 constexpr uint64_t kFirmwareChecksumEnd = 0xFF80;
+// Where a firmware image keeps its packed version byte, which the device shows as its FW
+// version once it has programmed the image.
+constexpr uint64_t kFirmwareVersionOffset = 0xFF81;
+// The FW version's place in the identity record.
+constexpr size_t kRecordFwOffset = 1;
 // The self-tests take a moment on the device (LEDs, voice, the operator pressing buttons).
 constexpr auto kTestDelay = std::chrono::milliseconds(100);
 // With --no-record the completion token comes only after the utility's record read
@@ -88,6 +93,7 @@ bool Device::upload(int kind, uint32_t size, uint8_t trailer) {
     }
   }
   uint8_t checksum = 0;
+  std::optional<uint8_t> version;
   uint32_t crc = 0;
   uint64_t received = 0;
   uint8_t buffer[kChunk];
@@ -112,6 +118,7 @@ bool Device::upload(int kind, uint32_t size, uint8_t trailer) {
     }
     for (size_t i = 0; i < got; ++i) {
       if (kind != 3 || received + i < kFirmwareChecksumEnd) checksum ^= buffer[i];
+      if (kind == 3 && received + i == kFirmwareVersionOffset) version = buffer[i];
     }
     crc = crc32Update(crc, buffer, got);
     if (save != nullptr) std::fwrite(buffer, 1, got, save);
@@ -147,6 +154,11 @@ bool Device::upload(int kind, uint32_t size, uint8_t trailer) {
   }
   if (!reply.completion()) return false;
   programming_ = kind == 3 && name != "error";
+  if (programming_ && version) {
+    record_[kRecordFwOffset] = *version;
+    log_.event("firmware version=" + hex2(*version),
+               "the identity record now shows the uploaded firmware's version");
+  }
   return true;
 }
 

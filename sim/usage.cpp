@@ -40,6 +40,8 @@ Identity (answer to the read-identity frame 5b b0):
   --db-version TEXT     DB version text, zero-padded to 16 bytes, cut at 16
                         (default "DB20261101")
   A write-identity frame (5c b1) stores the 72 bytes received; later reads send them.
+  An accepted firmware upload puts the image's version byte (offset 0xFF81) into the
+  record's FW field, as the device shows its new firmware.
   Record layout: country, FW (major*8+minor), HW, date code, serial (4 bytes, little-
   endian), distributor (32), model (32); a name is its characters, one zero byte when
   shorter than 32, then 0xFF.
@@ -124,6 +126,8 @@ Report lines (--report), one event each:
   upload kind=K size=N xor=XX trailer=XX verdict=ok|error|error-then-ok crc32=XXXXXXXX
                                   K: 1 voice, 2 GPS, 3 firmware; xor as the device
                                   computed it; crc32 of the whole payload
+  firmware version=XX             an accepted firmware upload: the record's FW byte
+                                  is now the image's version byte XX
   upload-abort kind=K size=N received=N
   identity-read HEX144 db=HEX32 | identity-read none
   identity-write HEX144           the record received and stored

@@ -1,30 +1,32 @@
 #include "cli/command_line.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
-#include "cli/os.h"
-#include "cli/port_argument.h"
-#include "cli/station/station.h"
-#include "cli/station/worker.h"
+#include "console/exit_status.h"
+#include "console/os.h"
+#include "console/test_names.h"
+#include "factory/auto_test.h"
 #include "kr_version.h"
-#include "payload/firmware_image.h"
 #include "protocol/packed_version.h"
+#include "station/station.h"
+#include "station/worker_main.h"
 
 namespace kr::cli {
 namespace {
+
+using console::ExitStatus;
 
 constexpr char kDefaultJournal[] = "kr-serials.journal";
 constexpr char kDefaultLog[] = "kr-production.csv";
 
 std::string VersionText() {
   return std::string("kr-upgrade ") + KR_VERSION_TEXT + ", carrying firmware V" +
-         FormatVersionText(FirmwareImage[kImageVersionOffset]) + " for device family " +
-         std::to_string(imageFamily);
+         FormatVersionText(ops::CarriedFirmwareVersion()) + " for device family " +
+         std::to_string(ops::CarriedImageFamily());
 }
 
 std::string Absolute(const std::string& path) {
@@ -33,36 +35,50 @@ std::string Absolute(const std::string& path) {
   return std::filesystem::absolute(path, ignored).string();
 }
 
+// What each kind of record field takes, for --help.
+std::string FieldHelp(const RecordFieldInfo& info) {
+  switch (info.kind) {
+    case FieldKind::kByte:
+      return std::string(info.name) + ", 0-255";
+    case FieldKind::kVersion:
+      return std::string(info.name) + ", such as 1.4";
+    case FieldKind::kNumber:
+      return std::string(info.name) + ", 0-4294967295";
+    case FieldKind::kName:
+      return std::string(info.name) + ", up to 32 characters";
+  }
+  return info.name;
+}
+
 // The options of every command, and those of the commands that take more.
 struct Arguments {
   bool json = false;
   std::string port;
+  std::optional<int> timeout;
   std::string folder;
   std::string file = "GPS.txt";
   std::string out = "Dump.bin";
-  IdentityValues identity;
+  console::RecordValues identity;
   std::vector<std::string> with;
   std::vector<std::string> ports;
   std::vector<std::string> recipe;
   uint32_t serialFrom = 0, serialTo = 0;
   bool loop = false;
+  bool awaitDeparture = false;
   std::string journal = kDefaultJournal;
   std::string log = kDefaultLog;
 };
 
-void AddIdentityOption(CLI::App* command, const char* name, std::optional<std::string>& value,
-                       const char* help) {
-  command->add_option_function<std::string>(
-      name, [&value](const std::string& text) { value = text; }, help);
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "kr-upgrade: %s\n", why.c_str());
+  return console::Code(ExitStatus::kUsage);
 }
 
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
-  // What the dialog does as it starts: the carried image made plain, and entering update
-  // mode announcing its version.
-  UnscrambleImage();
-  InstallUpdateModeNotice();
+  // What the dialog does as it starts: the carried image made plain.
+  ops::UnpackCarriedImage();
 
   Arguments args;
   CLI::App app{
@@ -72,14 +88,19 @@ int RunCommandLine(int argc, char** argv) {
   app.set_version_flag("--version", VersionText());
   app.add_flag("--json", args.json, "one JSON object per event on standard output");
   app.add_option("--port", args.port,
-                 "COMn, or on Linux a device path such as /dev/ttyUSB0; without it the ports "
-                 "are scanned for the device's banner");
+                 "COMn (any case, leading zeros allowed), or on Linux a device path such as "
+                 "/dev/ttyUSB0; without it the ports are scanned for the device's banner");
+  app.add_option("--timeout", args.timeout,
+                 "seconds every operation may take, instead of its own limit")
+      ->check(CLI::PositiveNumber);
   app.require_subcommand(1);
   app.fallthrough();
   app.footer(
-      "Exit status: 0 done; 2 usage error or refused field; 3 no device; 4 update mode "
-      "refused; 5 device refused (checksum error, family, no identity); 6 connection lost; "
-      "7 file error; 8 test or unit failed; 9 station stopped before all units were done.");
+      "Exit status: 0 done; 2 usage error or refused field; 3 no device, port missing or in "
+      "use; 4 update mode refused; 5 device refused (checksum error, family, no identity); "
+      "6 connection lost, no answer within the time limit, or short dump; 7 file error; "
+      "8 test or unit failed; 9 station stopped before all units were done; 10 the station's "
+      "serial numbers are used up.");
 
   CLI::App* scan = app.add_subcommand("scan", "list the ports that show the device's banner");
   CLI::App* info = app.add_subcommand("info", "connect and print the device's identity");
@@ -95,25 +116,25 @@ int RunCommandLine(int argc, char** argv) {
   identity->require_subcommand(1);
   CLI::App* write = identity->add_subcommand(
       "write", "write the given fields; fields left out keep what the device holds");
-  AddIdentityOption(write, "--country", args.identity.country, "country code, 0-254");
-  AddIdentityOption(write, "--fw", args.identity.fw, "FW version, such as 1.4");
-  AddIdentityOption(write, "--hw", args.identity.hw, "HW version, such as 0.1");
-  AddIdentityOption(write, "--date", args.identity.date, "date code, 0-254");
-  AddIdentityOption(write, "--serial", args.identity.serial, "serial number");
-  AddIdentityOption(write, "--distributor", args.identity.distributor,
-                    "distributor name, up to 32 characters");
-  AddIdentityOption(write, "--model", args.identity.model, "model name, up to 32 characters");
-  CLI::App* identityDefault =
-      identity->add_subcommand("default", "write the values of DefaultSN.Dat");
+  for (const RecordFieldInfo& info : kRecordFields) {
+    std::optional<std::string>& value = args.identity[size_t(info.field)];
+    write->add_option_function<std::string>(
+        info.option, [&value](const std::string& text) { value = text; }, FieldHelp(info));
+  }
+  CLI::App* identityDefault = identity->add_subcommand(
+      "default", "write the values of DefaultSN.Dat; an empty value keeps the device's");
   CLI::App* identityNext =
       identity->add_subcommand("next", "write the device's serial number plus one");
 
   CLI::App* test = app.add_subcommand("test", "run a device self-test");
   test->require_subcommand(1);
-  std::vector<std::pair<CLI::App*, std::string>> tests;
-  for (const std::string& name : kTestNames)
-    tests.push_back({test->add_subcommand(name, "the " + name + " self-test"), name});
-  CLI::App* autoTest = test->add_subcommand("auto", "the automatic test run (needs FW 1.4)");
+  std::vector<std::pair<CLI::App*, FactoryTest>> tests;
+  for (FactoryTest kind : console::kAllTests) {
+    const std::string name = console::TestName(kind);
+    tests.push_back({test->add_subcommand(name, "the " + name + " test"), kind});
+  }
+  CLI::App* autoTest = test->add_subcommand(
+      "auto", std::string("the automatic test run (needs FW ") + kRequiredFirmware + ")");
   autoTest->add_option("--with", args.with, "led,wave-one,gps,ad,vibration,buttons")
       ->delimiter(',')
       ->required();
@@ -138,6 +159,7 @@ int RunCommandLine(int argc, char** argv) {
   worker->group("");
   worker->add_option("--recipe", args.recipe)->delimiter(',')->required();
   worker->add_flag("--loop", args.loop);
+  worker->add_flag("--await-departure", args.awaitDeparture);
   worker->add_option("--dir", args.folder);
   worker->add_option("--file", args.file);
 
@@ -145,44 +167,23 @@ int RunCommandLine(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     const int code = app.exit(error);
-    return code == 0 ? kExitOk : kExitUsage;
+    return code == 0 ? 0 : console::Code(ExitStatus::kUsage);
   }
 
-  Reporter reporter(args.json ? OutputFormat::kJson : OutputFormat::kText, stdout, stderr,
-                    IsTerminal(stdout));
-  auto usage = [&](const std::string& why) {
-    std::fprintf(stderr, "kr-upgrade: %s\n", why.c_str());
-    return int(kExitUsage);
-  };
-  PortChoice port;
+  console::TimeLimits limits;
+  if (args.timeout) limits.fixed = console::Seconds(*args.timeout);
+
+  std::vector<station::Step> recipe;
   std::string error;
-  if (!ParsePortArgument(args.port, port, error)) return usage(error);
-
-  if (scan->parsed()) return RunScan(reporter);
-  if (info->parsed()) return RunInfo(reporter, port);
-  if (upgrade->parsed()) return RunUpgrade(reporter, port);
-  if (voice->parsed()) return RunVoice(reporter, port, args.folder);
-  if (gps->parsed()) return RunGps(reporter, port, args.file);
-  if (dump->parsed()) return RunDump(reporter, port, args.out);
-  if (write->parsed()) return RunIdentityWrite(reporter, port, args.identity);
-  if (identityDefault->parsed()) return RunIdentityDefault(reporter, port);
-  if (identityNext->parsed()) return RunIdentityNext(reporter, port);
-  for (const auto& [command, name] : tests)
-    if (command->parsed()) return RunTest(reporter, port, name);
-  if (autoTest->parsed()) return RunAutoTest(reporter, port, args.with);
-
-  std::vector<Step> recipe;
-  if ((station->parsed() || worker->parsed()) && !ParseRecipe(args.recipe, recipe, error))
-    return usage(error);
+  if ((station->parsed() || worker->parsed()) && !station::ParseRecipe(args.recipe, recipe, error))
+    return Usage(error);
   if (station->parsed()) {
-    StationOptions options;
+    station::StationOptions options;
     for (const std::string& name : args.ports) {
-      PortChoice check;
+      console::PortArgument port;
       // Each worker reaches its own port; here the names are only checked.
-      if (!ParsePortArgument(name, check, error, true)) return usage(error);
-      if (std::find(options.ports.begin(), options.ports.end(), name) != options.ports.end())
-        return usage(name + " is named twice");
-      options.ports.push_back(name);
+      if (!console::ParsePortArgument(name, port, error, true)) return Usage(error);
+      options.ports.push_back(port);
     }
     options.recipe = recipe;
     if (station->count("--serial-from")) options.serialFrom = args.serialFrom;
@@ -192,19 +193,50 @@ int RunCommandLine(int argc, char** argv) {
     options.logPath = args.log;
     options.voiceFolder = Absolute(args.folder);
     options.gpsFile = Absolute(args.file);
-    return RunStation(options, SelfPath(argv[0]), reporter);
+    options.limits = limits;
+    options.json = args.json;
+    return station::RunStation(options, console::SelfPath(argv[0]));
   }
+
+  console::PortArgument port;
+  if (!console::ParsePortArgument(args.port, port, error)) return Usage(error);
   if (worker->parsed()) {
-    if (port.scan) return usage("a worker needs --port");
-    WorkerOptions options;
+    if (port.choice.scan) return Usage("a worker needs --port");
+    station::WorkerOptions options;
     options.port = port;
     options.recipe = recipe;
     options.loop = args.loop;
+    options.awaitDeparture = args.awaitDeparture;
     options.voiceFolder = Absolute(args.folder);
     options.gpsFile = Absolute(args.file);
-    return RunWorker(options);
+    options.limits = limits;
+    return station::RunWorker(options);
   }
-  return usage("no command");
+
+  Reporter reporter(args.json ? OutputFormat::kJson : OutputFormat::kText, stdout, stderr,
+                    console::IsTerminal(stdout));
+  CommandContext context{reporter, port, limits};
+  if (scan->parsed()) return RunScan(context);
+  if (info->parsed()) return RunInfo(context);
+  if (upgrade->parsed()) return RunUpgrade(context);
+  if (voice->parsed()) return RunVoice(context, args.folder);
+  if (gps->parsed()) return RunGps(context, args.file);
+  if (dump->parsed()) return RunDump(context, args.out);
+  if (write->parsed()) return RunIdentityWrite(context, args.identity);
+  if (identityDefault->parsed()) return RunIdentityDefault(context);
+  if (identityNext->parsed()) return RunIdentityNext(context);
+  for (const auto& [command, kind] : tests)
+    if (command->parsed()) return RunTest(context, kind);
+  if (autoTest->parsed()) {
+    std::vector<FactoryTest> with;
+    for (const std::string& name : args.with) {
+      const std::optional<FactoryTest> named = console::TestNamed(name);
+      if (!named) return Usage("no test named " + name);
+      with.push_back(*named);
+    }
+    return RunAutoTest(context, with);
+  }
+  return Usage("no command");
 }
 
 }  // namespace kr::cli

@@ -1,35 +1,42 @@
-// The commands of kr-upgrade. Each drives the same handlers as the dialog through the
-// console host, and returns the process's exit status.
+// The commands of kr-upgrade. Each calls the operations with typed values, tells their
+// events through the reporter and returns the process's exit status.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/reporter.h"
-#include "cli/session.h"
+#include "console/limits.h"
+#include "console/port_argument.h"
+#include "console/record_values.h"
+#include "protocol/events.h"
 
 namespace kr::cli {
 
-int RunScan(Reporter& reporter);
-int RunInfo(Reporter& reporter, PortChoice port);
-int RunUpgrade(Reporter& reporter, PortChoice port);
-int RunVoice(Reporter& reporter, PortChoice port, const std::string& folder);
-int RunGps(Reporter& reporter, PortChoice port, const std::string& file);
-int RunDump(Reporter& reporter, PortChoice port, const std::string& file);
-
-// Values for the identity record's fields; a field left out keeps what the device holds.
-struct IdentityValues {
-  std::optional<std::string> country, fw, hw, date, serial, distributor, model;
+// What every command works with.
+struct CommandContext {
+  Reporter& reporter;
+  console::PortArgument port;  // --port, or the scan
+  console::TimeLimits limits;
 };
-int RunIdentityWrite(Reporter& reporter, PortChoice port, const IdentityValues& values);
-int RunIdentityDefault(Reporter& reporter, PortChoice port);
-int RunIdentityNext(Reporter& reporter, PortChoice port);
 
-// The self-tests by name: led, wave-all, wave-one, buttons, ad, vibration, gps.
-extern const std::vector<std::string> kTestNames;
-int RunTest(Reporter& reporter, PortChoice port, const std::string& name);
-// The automatic run with the named tests ticked (led, wave-one, gps, ad, vibration, buttons).
-int RunAutoTest(Reporter& reporter, PortChoice port, const std::vector<std::string>& with);
+int RunScan(CommandContext& context);
+int RunInfo(CommandContext& context);
+int RunUpgrade(CommandContext& context);
+int RunVoice(CommandContext& context, const std::string& folder);
+int RunGps(CommandContext& context, const std::string& file);
+int RunDump(CommandContext& context, const std::string& file);
+
+// The device's record with `values` in place of its own; a field left out keeps what the
+// device holds.
+int RunIdentityWrite(CommandContext& context, const console::RecordValues& values);
+// The values of "DefaultSN.Dat"; an empty value keeps the device's own.
+int RunIdentityDefault(CommandContext& context);
+// The device's serial number plus one.
+int RunIdentityNext(CommandContext& context);
+
+int RunTest(CommandContext& context, FactoryTest test);
+// The automatic run with the given tests ticked (never the all-wave test: it has no box).
+int RunAutoTest(CommandContext& context, const std::vector<FactoryTest>& with);
 
 }  // namespace kr::cli

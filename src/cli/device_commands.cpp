@@ -1,85 +1,88 @@
 // scan, info, upgrade, voice, gps and dump.
-#include "cli/commands.h"
-#include "cli/os.h"
-#include "handlers/connect.h"
-#include "handlers/firmware_upgrade.h"
-#include "handlers/flash_dump.h"
-#include "handlers/payload_uploads.h"
-#include "protocol/dialog_controls.h"
-#include "protocol/tokens.h"
-#include "serial/port.h"
+#include "cli/command_run.h"
+#include "cli/event_reporter.h"
+#include "console/payload_sizes.h"
+#include "payload/image_layout.h"
+#include "protocol/packed_version.h"
 
 namespace kr::cli {
 namespace {
 
-constexpr char kNoRecord[] = "the device holds no valid identity record";
-
-// An upload ended well when the status line shows its success text; otherwise it has shown
-// why not.
-int FinishUpload(Session& session, const char* command, const char* doneText) {
-  const bool done = session.host.Text(control::kStatusLine) == doneText;
-  return session.Finish(command, done ? kExitOk : session.Outcome(kExitDeviceRefused));
+// Connects, then runs `upload` within `limit` on the connection; `doneNote` tells a success.
+template <typename Upload>
+int ConnectAndUpload(CommandContext& context, const char* command, console::Seconds limit,
+                     const std::string& doneNote, Upload upload) {
+  EventReporter events(context.reporter);
+  const ops::ConnectResult connected = ConnectDevice(context, events);
+  if (!connected.Done())
+    return Finish(context, command, JudgeWithin(context, connected, context.limits.Connect()));
+  const ops::Result result = upload(console::CallWithin(&events, limit));
+  const console::Verdict verdict = JudgeWithin(context, result, limit);
+  if (verdict.Done()) context.reporter.Emit({{"event", "note"}, {"text", doneNote}});
+  return Finish(context, command, verdict);
 }
 
 }  // namespace
 
-int RunScan(Reporter& reporter) {
-  Session session(reporter, PortChoice{});
-  int found = 0;
-  for (int n = 0; n <= kHighestScannedPort; ++n) {
-    const PortProbe probe = ProbeDevicePort(n, kDeviceBaudRate, token::kDeviceBanner);
-    if (BannerSeen(probe)) {
-      reporter.Emit({{"event", "port"}, {"port", "COM" + std::to_string(n)}, {"number", n}});
-      ++found;
-    }
-    ClosePort();
-  }
-  if (found == 0) return session.Finish("scan", kExitNoDevice, kNoDevicePort);
-  return session.Finish("scan", kExitOk);
+int RunScan(CommandContext& context) {
+  EventReporter events(context.reporter);
+  const console::Seconds limit = context.limits.Other();
+  const std::vector<int> found = ops::ScanForDevices(console::CallWithin(&events, limit));
+  for (int number : found)
+    context.reporter.Emit(
+        {{"event", "port"}, {"port", "COM" + std::to_string(number)}, {"number", number}});
+  if (found.empty())
+    return Finish(context, "scan", JudgeWithin(context, ResultOf(ops::Outcome::kNoDevice), limit));
+  return Finish(context, "scan", console::Success());
 }
 
-int RunInfo(Reporter& reporter, PortChoice port) {
-  Session session(reporter, port);
-  if (!session.Connect()) return session.Finish("info", session.Outcome());
-  if (!session.IdentityValid()) return session.Finish("info", kExitDeviceRefused, kNoRecord);
-  session.ReportIdentity();
-  return session.Finish("info", session.Outcome());
+int RunInfo(CommandContext& context) {
+  EventReporter events(context.reporter);
+  const ops::ConnectResult connected = ConnectDevice(context, events);
+  const console::Seconds limit = context.limits.Connect();
+  if (!connected.Done()) return Finish(context, "info", JudgeWithin(context, connected, limit));
+  if (!connected.identity.valid)
+    return Finish(context, "info",
+                  JudgeWithin(context, ResultOf(ops::Outcome::kNoIdentityRecord), limit));
+  context.reporter.Emit(IdentityEvent(connected.identity));
+  return Finish(context, "info", console::Success());
 }
 
-int RunUpgrade(Reporter& reporter, PortChoice port) {
-  Session session(reporter, port);
-  if (!session.Connect()) return session.Finish("upgrade", session.Outcome());
-  OnFirmwareUpgrade();
-  return session.Finish("upgrade",
-                        session.Upgraded() ? kExitOk : session.Outcome(kExitDeviceRefused));
+int RunUpgrade(CommandContext& context) {
+  return ConnectAndUpload(
+      context, "upgrade", context.limits.Upload(int64_t(kImageSize)),
+      "the device now runs firmware V" + FormatVersionText(ops::CarriedFirmwareVersion()),
+      [](const ops::Call& call) { return ops::UpgradeFirmware(call); });
 }
 
-int RunVoice(Reporter& reporter, PortChoice port, const std::string& folder) {
-  Session session(reporter, port);
-  // The voice files are looked up by name in the working directory, as the dialog does.
-  if (!folder.empty() && !ChangeDirectory(folder))
-    return session.Finish("voice", kExitFileError, "cannot enter " + folder);
-  if (!session.Connect()) return session.Finish("voice", session.Outcome());
-  OnUpdateWaveFiles();
-  return FinishUpload(session, "voice", kWaveDone);
+int RunVoice(CommandContext& context, const std::string& folder) {
+  return ConnectAndUpload(context, "voice", context.limits.Upload(console::VoiceBytes(folder)),
+                          "the voice prompts are uploaded", [&folder](const ops::Call& call) {
+                            return ops::UploadVoice(folder, call);
+                          });
 }
 
-int RunGps(Reporter& reporter, PortChoice port, const std::string& file) {
-  Session session(reporter, port);
-  if (!session.Connect()) return session.Finish("gps", session.Outcome());
-  WriteGpsSampleFile(file.c_str());
-  return FinishUpload(session, "gps", kGpsDone);
+int RunGps(CommandContext& context, const std::string& file) {
+  return ConnectAndUpload(context, "gps", context.limits.Upload(console::FileBytes(file)),
+                          "the GPS sample data is uploaded", [&file](const ops::Call& call) {
+                            return ops::UploadGpsSamples(file, call);
+                          });
 }
 
-int RunDump(Reporter& reporter, PortChoice port, const std::string& file) {
-  Session session(reporter, port);
-  if (!session.Connect()) return session.Finish("dump", session.Outcome());
-  DumpFlashInto(file.c_str());
-  // Success is the dump's own closing message; anything else has shown its failure.
-  const bool done = session.host.Failure() == kExitOk && session.host.LastMessage() == kDumpDone;
-  if (done)
-    reporter.Emit({{"event", "note"}, {"text", "flash written to " + file}, {"file", file}});
-  return session.Finish("dump", done ? kExitOk : session.Outcome(kExitConnectionLost));
+int RunDump(CommandContext& context, const std::string& file) {
+  EventReporter events(context.reporter);
+  const ops::ConnectResult connected = ConnectDevice(context, events);
+  if (!connected.Done())
+    return Finish(context, "dump", JudgeWithin(context, connected, context.limits.Connect()));
+  const console::Seconds limit = context.limits.Dump();
+  ops::FileDumpSink sink(file);
+  const ops::DumpResult dumped = ops::DumpFlash(sink, console::CallWithin(&events, limit));
+  console::VerdictContext verdictContext{context.port.name, limit, dumped.bytesReceived};
+  const console::Verdict verdict = console::Judge(dumped, verdictContext);
+  if (verdict.Done())
+    context.reporter.Emit(
+        {{"event", "note"}, {"text", "flash written to " + file}, {"file", file}});
+  return Finish(context, "dump", verdict);
 }
 
 }  // namespace kr::cli

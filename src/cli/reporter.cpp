@@ -2,23 +2,26 @@
 
 #include <cinttypes>
 
+#include "identity/record_fields.h"
+
 namespace kr::cli {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 // Without a terminal a transfer is reported at every tenth.
 constexpr int kPlainProgressStep = 10;
-
-const char* TransferName(TransferKind kind) {
-  return kind == TransferKind::kUpload ? "upload" : "dump";
-}
+constexpr int kLabelWidth = 18;
 
 std::string Text(const nlohmann::json& event, const char* key) {
   const auto found = event.find(key);
   if (found == event.end() || found->is_null()) return std::string();
   return found->is_string() ? found->get<std::string>() : JsonText(*found);
+}
+
+// "serial number" -> "Serial number".
+std::string Label(const char* name) {
+  std::string label = name;
+  if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = char(label[0] - 'a' + 'A');
+  return label;
 }
 
 }  // namespace
@@ -31,50 +34,50 @@ Reporter::Reporter(OutputFormat format, std::FILE* out, std::FILE* errors, bool 
     : format_(format), out_(out), errors_(errors), terminal_(terminal) {}
 
 void Reporter::Emit(const nlohmann::json& event) {
-  if (onEvent) onEvent(event);
   if (format_ == OutputFormat::kJson)
     WriteJson(event);
   else
     WriteText(event);
 }
 
-void Reporter::Progress(const TransferProgress& progress) {
-  const Clock::time_point now = Clock::now();
-  if (!transferActive_ || progress.kind != transferKind_ || progress.done < lastDone_) {
-    transferActive_ = true;
-    transferKind_ = progress.kind;
-    transferStart_ = now;
-    lastShown_ = Clock::time_point{};
-    lastPercent_ = -1;
-  }
-  lastDone_ = progress.done;
-  const bool complete = progress.done >= progress.total;
-  const int percent = progress.total > 0 ? int(progress.done * 100 / progress.total) : 100;
-  const bool due = percent != lastPercent_ || now - lastShown_ >= kProgressInterval;
-  if (!complete && !due) return;
-  if (format_ == OutputFormat::kText && !terminal_ && !complete &&
-      percent / kPlainProgressStep == lastPercent_ / kPlainProgressStep) {
+void Reporter::Progress(console::Transfer transfer, int64_t bytes, int64_t total) {
+  const std::optional<console::ProgressFigures> figures = meter_.Update(transfer, bytes, total);
+  if (!figures) return;
+  if (format_ == OutputFormat::kJson) {
+    WriteJson({{"event", "progress"},
+               {"transfer", console::TransferName(figures->transfer)},
+               {"bytes", figures->bytes},
+               {"total", figures->total},
+               {"percent", figures->percent},
+               {"rate", figures->rate},
+               {"eta", figures->eta}});
     return;
   }
-  lastPercent_ = percent;
-  lastShown_ = now;
-
-  const double seconds = std::chrono::duration<double>(now - transferStart_).count();
-  const double rate = seconds > 0 ? double(progress.done) / seconds : 0.0;
-  const double left = rate > 0 ? double(progress.total - progress.done) / rate : 0.0;
-  Emit({{"event", "progress"},
-        {"transfer", TransferName(progress.kind)},
-        {"bytes", progress.done},
-        {"total", progress.total},
-        {"percent", percent},
-        {"rate", int64_t(rate)},
-        {"eta", int64_t(left + 0.5)}});
-  if (complete) transferActive_ = false;
+  const int tenth = figures->percent / kPlainProgressStep;
+  if (!terminal_ && !figures->Complete() && tenth == lastPlainTenth_) return;
+  lastPlainTenth_ = figures->Complete() ? -1 : tenth;
+  WriteProgress(*figures);
 }
 
 void Reporter::WriteJson(const nlohmann::json& event) {
   const std::string line = JsonText(event) + "\n";
   std::fwrite(line.data(), 1, line.size(), out_);
+  std::fflush(out_);
+}
+
+void Reporter::WriteProgress(const console::ProgressFigures& figures) {
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "%s %" PRId64 "/%" PRId64 " bytes %3d%%  %.1f KiB/s  %" PRId64 " s left",
+                console::TransferName(figures.transfer), figures.bytes, figures.total,
+                figures.percent, double(figures.rate) / 1024.0, figures.eta);
+  if (terminal_) {
+    std::fprintf(out_, "\r%-72s", line);
+    progressLineOpen_ = true;
+    if (figures.Complete()) EndProgressLine();
+  } else {
+    std::fprintf(out_, "%s\n", line);
+  }
   std::fflush(out_);
 }
 
@@ -85,51 +88,20 @@ void Reporter::EndProgressLine() {
 }
 
 void Reporter::WriteText(const nlohmann::json& event) {
-  const std::string kind = Text(event, "event");
-  if (kind == "progress") {
-    const int64_t bytes = event["bytes"].get<int64_t>();
-    const int64_t total = event["total"].get<int64_t>();
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "%s %" PRId64 "/%" PRId64 " bytes %3d%%  %.1f KiB/s  %" PRId64 " s left",
-                  Text(event, "transfer").c_str(), bytes, total, event["percent"].get<int>(),
-                  double(event["rate"].get<int64_t>()) / 1024.0, event["eta"].get<int64_t>());
-    if (terminal_) {
-      std::fprintf(out_, "\r%-72s", line);
-      progressLineOpen_ = true;
-      if (bytes >= total) EndProgressLine();
-    } else {
-      std::fprintf(out_, "%s\n", line);
-    }
-    std::fflush(out_);
-    return;
-  }
-  // Status texts stand in for progress while a transfer runs: the bar says it better. Any
-  // other event (a message, the result) means the transfer is over, complete or not.
-  if (kind == "status" && transferActive_) return;
-  transferActive_ = false;
+  // Any other event means the transfer is over, complete or not.
+  meter_.End();
+  lastPlainTenth_ = -1;
   EndProgressLine();
-  if (kind == "status") {
+  const std::string kind = Text(event, "event");
+  if (kind == "status" || kind == "note") {
     std::fprintf(out_, "%s\n", Text(event, "text").c_str());
-  } else if (kind == "message") {
-    const bool error = event.value("exit", 0) != 0;
-    const std::string caption = event.contains("caption") && event["caption"].is_string()
-                                    ? Text(event, "caption")
-                                    : std::string("Message");
-    std::fprintf(error ? errors_ : out_, "%s: %s\n", caption.c_str(), Text(event, "text").c_str());
   } else if (kind == "port") {
     std::fprintf(out_, "%s\n", Text(event, "port").c_str());
   } else if (kind == "identity") {
-    std::fprintf(out_,
-                 "FW version        %s\nHW version        %s\nSerial number     %s\n"
-                 "Country code      %s\nDate code         %s\nDistributor       %s\n"
-                 "Model             %s\nDB version        %s\n",
-                 Text(event, "fw").c_str(), Text(event, "hw").c_str(),
-                 Text(event, "serial").c_str(), Text(event, "country").c_str(),
-                 Text(event, "date").c_str(), Text(event, "distributor").c_str(),
-                 Text(event, "model").c_str(), Text(event, "db").c_str());
-  } else if (kind == "test-log") {
-    std::fprintf(out_, "Test log:\n%s\n", Text(event, "text").c_str());
+    for (const RecordFieldInfo& info : kRecordFields)
+      std::fprintf(out_, "%-*s%s\n", kLabelWidth, Label(info.name).c_str(),
+                   Text(event, info.jsonKey).c_str());
+    std::fprintf(out_, "%-*s%s\n", kLabelWidth, "DB version", Text(event, "db").c_str());
   } else if (kind == "result") {
     const int code = event.value("exit", 0);
     if (code == 0)
@@ -137,8 +109,6 @@ void Reporter::WriteText(const nlohmann::json& event) {
     else
       std::fprintf(errors_, "kr-upgrade: %s failed: %s (exit status %d)\n",
                    Text(event, "command").c_str(), Text(event, "reason").c_str(), code);
-  } else if (kind == "note") {
-    std::fprintf(out_, "%s\n", Text(event, "text").c_str());
   }
   std::fflush(out_);
 }

@@ -2,15 +2,12 @@
 // or lines for a person, with a progress line redrawn in place on a terminal.
 #pragma once
 
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "protocol/transfer_progress.h"
+#include "console/progress_meter.h"
 
 namespace kr::cli {
 
@@ -22,32 +19,24 @@ class Reporter {
 
   // An event: an object whose "event" member names it.
   void Emit(const nlohmann::json& event);
-  // How far a transfer has got. Rate and time left are worked out here; events are thinned
-  // out to one per percent or a quarter second, the last one always kept.
-  void Progress(const TransferProgress& progress);
+  // How far a transfer has got; thinned out to one event per percent or a quarter second,
+  // the last one always kept (and to every tenth on plain text output).
+  void Progress(console::Transfer transfer, int64_t bytes, int64_t total);
 
   OutputFormat Format() const { return format_; }
-
-  // Sees every event before it is written (the station's worker keeps what it needs).
-  std::function<void(const nlohmann::json& event)> onEvent;
 
  private:
   void WriteJson(const nlohmann::json& event);
   void WriteText(const nlohmann::json& event);
+  void WriteProgress(const console::ProgressFigures& figures);
   void EndProgressLine();
 
   OutputFormat format_;
   std::FILE* out_;
   std::FILE* errors_;
   bool terminal_;
-
-  // The transfer under way.
-  bool transferActive_ = false;
-  TransferKind transferKind_ = TransferKind::kUpload;
-  int64_t lastDone_ = 0;
-  int lastPercent_ = -1;
-  std::chrono::steady_clock::time_point transferStart_{};
-  std::chrono::steady_clock::time_point lastShown_{};
+  console::ProgressMeter meter_;
+  int lastPlainTenth_ = -1;
   bool progressLineOpen_ = false;
 };
 

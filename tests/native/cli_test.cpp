@@ -82,57 +82,57 @@ TEST_F(Cli, EveryCommandEndsWithItsExitStatusAndSaysWhy) {
   const std::string defaults = "Country:0;FW:1.4;HW:0.1;Date:20;SN: 555;Dist:Line;Model:KR-1;";
   const Case kCases[] = {
       {"scan", {}, {"scan"}, {}, 0, "COM3\n"},
-      {"scan without a device", kNoDevice, {"scan"}, {}, 3, "Can not get KR device com port "},
+      {"scan without a device", kNoDevice, {"scan"}, {}, 3, "no port shows the device's banner"},
       {"info", {}, {"info"}, {}, 0, "Serial number     100"},
       {"info on the named port", {}, {"--port", "COM3", "info"}, {}, 0, "FW version        1.4"},
-      {"info on a port without the device",
+      {"info on a port that does not exist",
        {},
        {"--port", "com7", "info"},
        {},
        3,
-       "Can not get KR device com port "},
+       "COM7 does not exist"},
       {"a port that is no port", {}, {"--port", "LPT1", "info"}, {}, 2, "a port is COM0"},
-      {"no update mode", {"--answer", "none"}, {"info"}, {}, 4, "Device can not into update mode"},
+      {"no update mode",
+       {"--answer", "none"},
+       {"info"},
+       {},
+       4,
+       "the device did not enter update mode"},
       {"no identity record", {"--no-record"}, {"info"}, {}, 5, "no valid identity record"},
-      {"upgrade", {}, {"upgrade"}, {}, 0, "F/W Upgrade Finish, Please Remove USB Cable"},
+      {"upgrade", {}, {"upgrade"}, {}, 0, "upgrade: done"},
       {"upgrade refused by checksum",
        {"--checksum", "error"},
        {"upgrade"},
        {},
        5,
-       "Checksum error,please update again ... "},
+       "the device refused the upload's checksum"},
       {"upgrade for another family",
        {"--hw", "0.2"},
        {"upgrade"},
        {},
        5,
-       "The firmware update program just for RT-450/460 device"},
+       "the carried firmware is for device family 2 (RT-450/460)"},
       {"upgrade unplugged midway",
        {"--hangup-after", "20000"},
        {"upgrade"},
        {},
        6,
-       "Device connection lost, please check the USB cable and try again ... "},
-      {"voice without files", {}, {"voice"}, {}, 7, "Uncompleted wave files,please check it ... "},
-      {"gps",
-       {},
-       {"gps"},
-       {{"GPS.txt", "$GPRMC,1\r\n"}},
-       0,
-       "GPS Sample data files update successful"},
+       "the connection to the device was lost"},
+      {"voice without files", {}, {"voice"}, {}, 7, " is missing or cannot be read whole"},
+      {"gps", {}, {"gps"}, {{"GPS.txt", "$GPRMC,1\r\n"}}, 0, "the GPS sample data is uploaded"},
       {"gps from a missing file",
        {},
        {"gps", "--file", "none.txt"},
        {},
        7,
-       "Uncompleted GPS sample data file,please check it ... "},
+       "none.txt is missing or cannot be read whole"},
       {"dump", {}, {"dump", "--out", "flash.bin"}, {}, 0, "flash written to flash.bin"},
       {"dump into no folder",
        {},
        {"dump", "--out", "no/such/x.bin"},
        {},
        7,
-       "Can not open save dump file"},
+       "no/such/x.bin cannot be created"},
       {"identity write",
        {},
        {"identity", "write", "--serial", "4242", "--model", "Line 7"},
@@ -144,7 +144,7 @@ TEST_F(Cli, EveryCommandEndsWithItsExitStatusAndSaysWhy) {
        {"identity", "write", "--country", "256"},
        {},
        2,
-       "'Country' error, Try again"},
+       "country: a number from 0 to 255"},
       {"identity default",
        {},
        {"identity", "default"},
@@ -156,28 +156,28 @@ TEST_F(Cli, EveryCommandEndsWithItsExitStatusAndSaysWhy) {
        {"identity", "default"},
        {},
        7,
-       "Can not open Default SN  file"},
+       "cannot read DefaultSN.Dat"},
       {"identity next", {}, {"identity", "next"}, {}, 0, "Serial number     101"},
       {"button test with a button missing",
        {"--buttons", "2"},
        {"test", "buttons"},
        {},
        8,
-       "Button1 -- Error   Button3 -- Error   "},
+       "buttons 1 and 3 did not report"},
       {"AD test", {}, {"test", "ad"}, {}, 0, "test ad: done"},
       {"vibration test failing",
        {"--vibration", "error"},
        {"test", "vibration"},
        {},
        8,
-       "Vibration Error   "},
-      {"automatic run", {}, {"test", "auto", "--with", "led,ad"}, {}, 0, "Test Over"},
+       "the vibration test reported a failure"},
+      {"automatic run", {}, {"test", "auto", "--with", "led,ad"}, {}, 0, "test auto: done"},
       {"automatic run on other firmware",
        {"--fw", "1.5"},
        {"test", "auto", "--with", "led"},
        {},
        5,
-       "'FW_Ver Error"},
+       "the automatic run needs firmware 1.4"},
       {"automatic run with a test it has not",
        kNoDevice,
        {"test", "auto", "--with", "wave-all"},
@@ -203,7 +203,7 @@ TEST_F(Cli, VoiceFilesComeFromTheNamedFolder) {
   SimProcess& sim = StartSim(3, {});
   const testing::CliRun run = RunCli({"voice", "--dir", "voice"}, work.Path());
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("Wave files update successful"), std::string::npos);
+  EXPECT_NE(run.out.find("the voice prompts are uploaded"), std::string::npos);
   EXPECT_FALSE(sim.WaitForReport("upload kind=1 size=4600 ", seconds(5)).empty());
 }
 
@@ -221,34 +221,37 @@ TEST_F(Cli, JsonGivesOneObjectPerEventEndingWithTheResult) {
   EXPECT_EQ(events.back()["exit"], 0);
 
   int64_t lastBytes = 0;
-  bool finishMessage = false, sawErasing = false;
+  bool sawProgramming = false;
   for (const nlohmann::json& event : events) {
     if (event["event"] == "progress") {
       EXPECT_EQ(event["total"], 65536);
       EXPECT_GE(event["bytes"].get<int64_t>(), lastBytes);
       lastBytes = event["bytes"];
     }
-    if (event["event"] == "status" && event["text"] == " Erase Falsh ..... wait please")
-      sawErasing = true;
-    if (event["event"] == "message") {
-      EXPECT_EQ(event["caption"], "Update Kernel Code");
-      EXPECT_EQ(event["exit"], 0);
-      finishMessage = event["text"] == "F/W Upgrade Finish, Please Remove USB Cable";
-    }
+    if (event["event"] == "status" && event["what"] == "programming") sawProgramming = true;
   }
   EXPECT_EQ(lastBytes, 65536);
-  EXPECT_TRUE(sawErasing);
-  EXPECT_TRUE(finishMessage);
+  EXPECT_TRUE(sawProgramming);
 
-  // A failure: its message carries the exit status, and so does the result.
+  // The identity: numbers as numbers, versions as text.
+  const testing::CliRun info = RunCli({"--json", "info"}, work.Path());
+  ASSERT_EQ(info.status, 0) << info.err;
+  const auto identity = nlohmann::json::parse(Lines(info.out).at(Lines(info.out).size() - 2));
+  EXPECT_EQ(identity["event"], "identity");
+  EXPECT_EQ(identity["serial"], 100);
+  EXPECT_EQ(identity["country"], 0);
+  EXPECT_EQ(identity["date"], 20);
+  EXPECT_EQ(identity["fw"], "2.2");  // the carried demo image's, since the upgrade
+  EXPECT_EQ(identity["hw"], "0.1");
+  EXPECT_EQ(identity["model"], "HX-RT400 Ver001");
+  EXPECT_EQ(identity["db"], "DB20261101");
+
+  // A failure: the result carries the exit status and the reason.
   const testing::CliRun missing = RunCli({"--json", "--port", "COM9", "info"}, work.Path());
   EXPECT_EQ(missing.status, 3);
-  const std::vector<std::string> lines = Lines(missing.out);
-  ASSERT_GE(lines.size(), 2u);
-  const auto message = nlohmann::json::parse(lines[lines.size() - 2]);
-  EXPECT_EQ(message["text"], "Can not get KR device com port ");
-  EXPECT_EQ(message["exit"], 3);
-  EXPECT_EQ(nlohmann::json::parse(lines.back())["reason"], "Can not get KR device com port ");
+  const auto result = nlohmann::json::parse(Lines(missing.out).back());
+  EXPECT_EQ(result["exit"], 3);
+  EXPECT_EQ(result["reason"], "COM9 does not exist");
 }
 
 TEST_F(Cli, TheStationRunsFourDevicesAtOnceAndOneFailureStopsNoOther) {

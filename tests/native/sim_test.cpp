@@ -533,6 +533,20 @@ TEST_F(Sim, TheDefaultFlashDumpsFourMebibytesThatDifferFromBlockToBlock) {
   EXPECT_EQ(sim.WaitForReport("dump", milliseconds(100)), "dump blocks=65536 bytes=4194304");
 }
 
+TEST_F(Sim, AnAcceptedFirmwareBecomesTheRecordsFwVersion) {
+  LAUNCH({});
+  ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());
+  std::string firmware = Payload(65536, 3);
+  firmware[0xFF81] = char(2 * 8 + 2);  // V2.2 where the image keeps its version byte
+  port->Write(Frame(kFirmwareHeader, 65536, Xor(firmware, 0xFF80)) + firmware);
+  ExpectReply(kChecksumOk + kOver, milliseconds(10000));
+  EXPECT_EQ(sim.WaitForReport("firmware", milliseconds(100)), "firmware version=12");
+  port->Write(Frame(kReadIdentity, 0));
+  std::string record = kDefaultRecord;
+  record[1] = char(2 * 8 + 2);
+  ExpectReply(record + kDefaultDb + kOver);
+}
+
 TEST_F(Sim, RepliesOfASequenceArriveAsSeparateWrites) {
   LAUNCH({});
   ASSERT_NO_FATAL_FAILURE(EnterUpdateMode());

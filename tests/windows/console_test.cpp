@@ -81,7 +81,7 @@ TEST_F(Console, ScanAndInfoFindTheDeviceOnCom3) {
   EXPECT_EQ(info.status, 0u) << info.out;
   EXPECT_NE(info.out.find("\"event\":\"identity\""), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("\"fw\":\"1.4\""), std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("\"serial\":\"100\""), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\"serial\":100"), std::string::npos) << info.out;
 
   const ConsoleRun named = Run("--port COM3 info");
   EXPECT_EQ(named.status, 0u) << named.out;
@@ -93,7 +93,7 @@ TEST_F(Console, ScanAndInfoFindTheDeviceOnCom3) {
 TEST_F(Console, WithoutADeviceTheScanSaysSoWithItsStatus) {
   const ConsoleRun scan = Run("scan");
   EXPECT_EQ(scan.status, 3u) << scan.out;
-  EXPECT_NE(scan.out.find("Can not get KR device com port "), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("no port shows the device's banner"), std::string::npos) << scan.out;
   const ConsoleRun path = Run("--port /dev/ttyS0 info");
   EXPECT_EQ(path.status, 2u) << path.out;  // Windows names ports COMn only
 }
