@@ -4,6 +4,8 @@
 set(KR_LAYERS platform serial protocol identity payload factory handlers)
 set(KR_LAYER_BELOW_identity platform serial protocol)
 set(KR_LAYER_BELOW_payload platform serial protocol)
+# Support of the front ends beside the core: the dashboard reads the store and nothing else.
+set(KR_LAYER_BELOW_dashboard store)
 
 # The layers that `layer` may include: itself and everything beneath it.
 function(kr_layer_visible layer out)
