@@ -1,9 +1,14 @@
 # The layers of src/, lowest first. A layer may include its own headers and those of the
 # layers before it in this list, never those after it; identity and payload stand side by
-# side and do not include each other. Front ends (app) may include every core layer.
+# side and do not include each other. Front ends (app, cli, ...) may include every core layer
+# and the support libraries.
 set(KR_LAYERS platform serial protocol identity payload factory handlers)
 set(KR_LAYER_BELOW_identity platform serial protocol)
 set(KR_LAYER_BELOW_payload platform serial protocol)
+# Support libraries of the front ends: each includes only itself, and the front ends may
+# include them besides the core. The store holds the serial numbers and the production record.
+set(KR_SUPPORT_LIBRARIES store)
+set(KR_LAYER_BELOW_store "")
 # Support of the front ends beside the core: the dashboard reads the store and nothing else.
 set(KR_LAYER_BELOW_dashboard store)
 
@@ -16,7 +21,7 @@ function(kr_layer_visible layer out)
     math(EXPR count "${position} + 1")
     list(SUBLIST KR_LAYERS 0 ${count} visible)
   else()
-    set(visible ${KR_LAYERS} ${layer})  # a front end
+    set(visible ${KR_LAYERS} ${KR_SUPPORT_LIBRARIES} ${layer})  # a front end
   endif()
   set(${out} ${visible} PARENT_SCOPE)
 endfunction()

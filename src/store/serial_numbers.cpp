@@ -1,0 +1,250 @@
+// The serial numbers: series, handing numbers out, and their way to verified or void.
+#include "store/serial_rows.h"
+#include "store/transaction.h"
+
+namespace kr::store {
+namespace {
+
+using detail::Access;
+using detail::Done;
+using detail::Refuse;
+using detail::Row;
+
+std::string Range(int64_t first, int64_t last) {
+  return std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::string Number(int64_t serial) {
+  return "number " + std::to_string(serial);
+}
+
+SeriesInfo ReadSeries(const Row& row) {
+  return {detail::Text(row[0]), detail::Int(row[1]), detail::Int(row[2]), detail::Int(row[3])};
+}
+
+// Refuses numbers `first` to `last` for series `name` when another series has any of them.
+void CheckNoOverlap(detail::Connection& db, const std::string& name, int64_t first, int64_t last) {
+  const std::vector<Row> other = db.Query(
+      "SELECT name, first_serial, last_serial, next_serial FROM series "
+      "WHERE name <> $1 AND first_serial <= $3 AND last_serial >= $2 ORDER BY first_serial",
+      {name, first, last});
+  if (!other.empty()) {
+    const SeriesInfo series = ReadSeries(other[0]);
+    Refuse("the range " + Range(first, last) + " overlaps series '" + series.name + "' (" +
+           Range(series.first, series.last) + ")");
+  }
+  const std::vector<Row> held = db.Query(
+      "SELECT serial, series FROM serials WHERE series <> $1 AND serial >= $2 AND serial <= $3 "
+      "ORDER BY serial LIMIT 1",
+      {name, first, last});
+  if (!held.empty())
+    Refuse("the store already holds " + Number(detail::Int(held[0][0])) + " of series '" +
+           detail::Text(held[0][1]) + "' inside the range " + Range(first, last));
+}
+
+const char* StateWords(SerialState state) {
+  switch (state) {
+    case SerialState::kReserved:
+      return "reserved";
+    case SerialState::kWritten:
+      return "written";
+    case SerialState::kVerified:
+      return "already verified";
+    case SerialState::kVoid:
+      return "void";
+  }
+  return "?";
+}
+
+SerialRecord LockedNumber(detail::Connection& db, int64_t serial) {
+  std::optional<SerialRecord> record = detail::FindSerialRow(db, serial, true);
+  if (!record) Refuse(Number(serial) + " was never handed out by this store");
+  return *record;
+}
+
+}  // namespace
+
+ResultOf<SeriesInfo> Store::OpenSeries(const std::string& name, int64_t first, int64_t last) {
+  auto& db = *state_->db;
+  return detail::Transact(db, Access::kWrite, [&] {
+    if (name.empty()) Refuse("a series needs a name");
+    if (first < 0 || first > last)
+      Refuse("the range " + Range(first, last) + " holds no serial number");
+    const std::vector<Row> rows =
+        db.Query(std::string("SELECT name, first_serial, last_serial, next_serial FROM series "
+                             "WHERE name = $1") +
+                     db.ForUpdate(),
+                 {name});
+    if (rows.empty()) {
+      CheckNoOverlap(db, name, first, last);
+      db.Query(
+          "INSERT INTO series (name, first_serial, last_serial, next_serial) "
+          "VALUES ($1, $2, $3, $2)",
+          {name, first, last});
+      return SeriesInfo{name, first, last, first};
+    }
+    SeriesInfo series = ReadSeries(rows[0]);
+    if (last < series.next)
+      Refuse("the range " + Range(first, last) + " of series '" + name +
+             "' is used up: its numbers up to " + std::to_string(series.next - 1) +
+             " were handed out already");
+    if (first != series.first || last < series.last)
+      Refuse("series '" + name + "' holds " + Range(series.first, series.last) +
+             "; it may only be extended upward (the same first number, a larger last one), not "
+             "changed to " +
+             Range(first, last));
+    if (last > series.last) {
+      CheckNoOverlap(db, name, series.last + 1, last);
+      db.Query("UPDATE series SET last_serial = $2 WHERE name = $1", {name, last});
+      series.last = last;
+    }
+    return series;
+  });
+}
+
+ResultOf<int64_t> Store::Allocate(const std::string& series, const std::string& station,
+                                  const std::string& port, const std::string& requestId) {
+  auto& db = *state_->db;
+  const int64_t now = state_->now();
+  return detail::Transact(db, Access::kWrite, [&]() -> int64_t {
+    if (requestId.empty()) Refuse("a number is handed out only for a request id");
+    const std::vector<Row> earlier =
+        db.Query("SELECT serial, series FROM serials WHERE request_id = $1", {requestId});
+    if (!earlier.empty()) {
+      // The same request again: its answer was lost, the number it took is the answer.
+      if (detail::Text(earlier[0][1]) != series)
+        Refuse("request " + requestId + " already took " + Number(detail::Int(earlier[0][0])) +
+               " of series '" + detail::Text(earlier[0][1]) + "'");
+      return detail::Int(earlier[0][0]);
+    }
+    const std::vector<Row> counter = db.Query(
+        std::string("SELECT next_serial, last_serial FROM series WHERE name = $1") + db.ForUpdate(),
+        {series});
+    if (counter.empty()) Refuse("the store has no series '" + series + "': open it first");
+    const int64_t serial = detail::Int(counter[0][0]);
+    const int64_t last = detail::Int(counter[0][1]);
+    if (serial > last)
+      throw detail::StoreError(Status::kExhausted, "series '" + series + "' is used up: " +
+                                                       Number(last) + " was its last");
+    db.Query("UPDATE series SET next_serial = $2 WHERE name = $1", {series, serial + 1});
+    db.Query(
+        "INSERT INTO serials (serial, series, state, station, port, request_id, reserved_at) "
+        "VALUES ($1, $2, 'reserved', $3, $4, $5, $6)",
+        {serial, series, station, port, requestId, now});
+    return serial;
+  });
+}
+
+Result Store::MarkWritten(int64_t serial) {
+  auto& db = *state_->db;
+  const int64_t now = state_->now();
+  return detail::Transact(db, Access::kWrite, [&] {
+    const SerialRecord number = LockedNumber(db, serial);
+    if (number.state == SerialState::kWritten) return Done{};
+    if (number.state != SerialState::kReserved)
+      Refuse(Number(serial) + " is " + StateWords(number.state) + "; it cannot be marked written");
+    db.Query("UPDATE serials SET state = 'written', written_at = $2 WHERE serial = $1",
+             {serial, now});
+    return Done{};
+  });
+}
+
+Result Store::MarkVerified(int64_t serial, std::optional<int64_t> unitId) {
+  auto& db = *state_->db;
+  const int64_t now = state_->now();
+  return detail::Transact(db, Access::kWrite, [&] {
+    const SerialRecord number = LockedNumber(db, serial);
+    if (number.state == SerialState::kVerified) {
+      if (!unitId || number.unitId == unitId) return Done{};
+      Refuse(Number(serial) + " is already verified on unit attempt " +
+             (number.unitId ? std::to_string(*number.unitId) : std::string("(none)")));
+    }
+    if (number.state == SerialState::kVoid)
+      Refuse(Number(serial) + " is void (" + number.voidReason +
+             "); a void number is never used: it cannot be verified");
+    if (unitId) {
+      if (db.Query("SELECT id FROM units WHERE id = $1", {*unitId}).empty())
+        Refuse("there is no unit attempt " + std::to_string(*unitId));
+      const std::vector<Row> other = db.Query(
+          "SELECT serial FROM serials WHERE unit_id = $1 AND state = 'verified'", {*unitId});
+      if (!other.empty())
+        Refuse("unit attempt " + std::to_string(*unitId) + " already holds verified " +
+               Number(detail::Int(other[0][0])));
+    }
+    db.Query(
+        "UPDATE serials SET state = 'verified', verified_at = $2, unit_id = $3 WHERE serial = $1",
+        {serial, now, unitId});
+    return Done{};
+  });
+}
+
+Result Store::Void(int64_t serial, const std::string& reason) {
+  auto& db = *state_->db;
+  const int64_t now = state_->now();
+  return detail::Transact(db, Access::kWrite, [&] {
+    if (reason.empty()) Refuse("a number is made void only with a reason");
+    const SerialRecord number = LockedNumber(db, serial);
+    if (number.state == SerialState::kVoid) return Done{};
+    if (number.state == SerialState::kVerified)
+      Refuse(Number(serial) + " is verified on a unit; it cannot be made void");
+    db.Query(
+        "UPDATE serials SET state = 'void', void_reason = $2, voided_at = $3 WHERE serial = $1",
+        {serial, reason, now});
+    return Done{};
+  });
+}
+
+ResultOf<std::vector<SerialRecord>> Store::Unsettled(const std::string& station) {
+  auto& db = *state_->db;
+  return detail::Transact(db, Access::kRead, [&] {
+    std::vector<SerialRecord> numbers;
+    for (const Row& row : db.Query(std::string("SELECT ") + detail::kSerialColumns +
+                                       " FROM serials WHERE station = $1 AND state IN "
+                                       "('reserved', 'written') ORDER BY serial",
+                                   {station}))
+      numbers.push_back(detail::ReadSerial(row));
+    return numbers;
+  });
+}
+
+ResultOf<std::optional<SerialRecord>> Store::FindSerial(int64_t serial) {
+  auto& db = *state_->db;
+  return detail::Transact(db, Access::kRead,
+                          [&] { return detail::FindSerialRow(db, serial, false); });
+}
+
+ResultOf<std::optional<SerialRecord>> Store::FindVerified(const std::string& series,
+                                                          int64_t serial) {
+  auto& db = *state_->db;
+  return detail::Transact(db, Access::kRead, [&]() -> std::optional<SerialRecord> {
+    std::optional<SerialRecord> number = detail::FindSerialRow(db, serial, false);
+    if (!number || number->series != series || number->state != SerialState::kVerified)
+      return std::nullopt;
+    return number;
+  });
+}
+
+ResultOf<std::optional<SerialRecord>> Store::VerifiedSerialOfUnit(int64_t unitId) {
+  auto& db = *state_->db;
+  return detail::Transact(db, Access::kRead, [&]() -> std::optional<SerialRecord> {
+    const std::vector<Row> rows = db.Query(std::string("SELECT ") + detail::kSerialColumns +
+                                               " FROM serials WHERE unit_id = $1 AND state = "
+                                               "'verified' ORDER BY serial",
+                                           {unitId});
+    if (rows.empty()) return std::nullopt;
+    return detail::ReadSerial(rows[0]);
+  });
+}
+
+ResultOf<std::vector<SeriesInfo>> Store::Series() {
+  auto& db = *state_->db;
+  return detail::Transact(db, Access::kRead, [&] {
+    std::vector<SeriesInfo> all;
+    for (const Row& row : db.Query(
+             "SELECT name, first_serial, last_serial, next_serial FROM series ORDER BY name", {}))
+      all.push_back(ReadSeries(row));
+    return all;
+  });
+}
+
+}  // namespace kr::store
