@@ -208,7 +208,7 @@
     renderHourChart(shift.per_hour);
 
     const steps = shift.steps.map((step) => el('tr', null, el('td', null, step.name),
-        el('td', 'num', String(step.units)), el('td', 'num', String(step.ok)),
+        el('td', 'num', String(step.attempts)), el('td', 'num', String(step.passed)),
         el('td', 'num', formatPercent(step.yield))));
     document.querySelector('#step-yield tbody').replaceChildren(...steps);
 
