@@ -227,11 +227,11 @@
     document.querySelector('#pareto tbody').replaceChildren(...reasons);
 
     const units = shift.last_units.map((unit) => {
-      const serial = unit.serial === null ? el('td', null, '–') : el('td', null, unitLink(unit.serial));
-      return el('tr', `verdict-${unit.verdict}`, el('td', null, formatTime(unit.ended_at)),
-          serial, el('td', null, unit.station), el('td', null, unit.port),
+      const serial = el('td', 'nowrap', unit.serial === null ? '–' : unitLink(unit.serial));
+      return el('tr', `verdict-${unit.verdict}`, el('td', 'nowrap', formatTime(unit.ended_at)),
+          serial, el('td', 'nowrap', unit.station), el('td', 'nowrap', unit.port),
           el('td', 'verdict', unit.verdict), el('td', null, unit.reason || ''),
-          el('td', null, unit.fw_after || ''));
+          el('td', 'nowrap', unit.fw_after || ''));
     });
     document.querySelector('#last-units tbody').replaceChildren(...units);
   }
