@@ -20,6 +20,8 @@ class SqliteConnection : public Connection {
       const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
       sqlite3_close(db_);
       db_ = nullptr;
+      if (readOnly && (code & 0xff) == SQLITE_CANTOPEN)
+        throw StoreError(Status::kRefused, "there is no store at " + path_);
       throw StoreError(Status::kFailed, "cannot open the store at " + path_ + ": " + why);
     }
     try {
