@@ -14,8 +14,8 @@ namespace {
 // Threads for requests: the open event streams and the ordinary requests beside them.
 constexpr size_t kServerThreads = kMaxEventStreams + 8;
 // An event stream with nothing new sends a comment this often, so that a page that went
-// away is noticed and its thread freed.
-constexpr int kKeepAliveSeconds = 15;
+// away is noticed (at the second write after it closed) and its thread freed.
+constexpr int kKeepAliveSeconds = 5;
 
 // The page may load only its own files and talk only to this server.
 const httplib::Headers kSecurityHeaders = {

@@ -170,6 +170,9 @@
     source.addEventListener('error', () => {
       setText('connection', 'Connection lost, reconnecting…');
       document.getElementById('connection').className = 'connection lost';
+      // The browser retries by itself after a dropped stream, but not after a refusal (a
+      // server with too many live pages): then this page tries again itself.
+      if (source.readyState === EventSource.CLOSED) setTimeout(connectEvents, 3000);
     });
   }
 
