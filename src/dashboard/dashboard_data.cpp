@@ -4,6 +4,7 @@
 
 #include "dashboard/line_json.h"
 #include "dashboard/shift_json.h"
+#include "dashboard/shift_queries.h"
 #include "dashboard/unit_json.h"
 
 namespace kr::dashboard {
@@ -44,11 +45,18 @@ store::Result DashboardData::OpenLocked() {
     nextOpenAt_ = now_() + kReopenAfterMs;
     return opened;
   }
+  auto reader = store::ReadQuery::Open(location_);
+  if (!reader.ok()) {
+    nextOpenAt_ = now_() + kReopenAfterMs;
+    return reader;
+  }
   store_ = std::move(opened.value);
+  reader_ = std::move(reader.value);
   return {};
 }
 
-Answer DashboardData::WithStore(const std::function<Answer(store::Store&)>& read) {
+Answer DashboardData::WithStore(
+    const std::function<Answer(store::Store&, store::ReadQuery&)>& read) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!store_ && now_() < nextOpenAt_) {
     return {503,
@@ -56,17 +64,18 @@ Answer DashboardData::WithStore(const std::function<Answer(store::Store&)>& read
                            " cannot be reached; trying again"}}};
   }
   if (const auto opened = OpenLocked(); !opened.ok()) return StoreError(opened);
-  Answer answer = read(*store_);
+  Answer answer = read(*store_, *reader_);
   if (answer.status == 503) {
     // The connection may be gone for good: open a new one on a later call.
     store_.reset();
+    reader_.reset();
     nextOpenAt_ = now_() + kReopenAfterMs;
   }
   return answer;
 }
 
 Answer DashboardData::Line() {
-  Answer answer = WithStore([this](store::Store& store) -> Answer {
+  Answer answer = WithStore([this](store::Store& store, store::ReadQuery&) -> Answer {
     const auto stations = store.Stations();
     if (!stations.ok()) return StoreError(stations);
     const auto ports = store.Ports("");
@@ -82,21 +91,15 @@ Answer DashboardData::Line() {
 }
 
 Answer DashboardData::Shift(const TimeRange& range) {
-  return WithStore([&](store::Store& store) -> Answer {
-    store::UnitQuery query;
-    query.endedFrom = range.from;
-    query.endedBefore = range.to;
-    query.withSteps = false;
-    const auto units = store.Units(query);
-    if (!units.ok()) return StoreError(units);
-    const auto yield = store.FirstPassYield(query);
-    if (!yield.ok()) return StoreError(yield);
-    return {200, ShiftJson(range, units.value, yield.value, now_(), kLastUnitsShown)};
+  return WithStore([&](store::Store&, store::ReadQuery& reader) -> Answer {
+    const auto totals = ReadShiftTotals(reader, range, kLastUnitsShown);
+    if (!totals.ok()) return StoreError(totals);
+    return {200, ShiftJson(range, totals.value, now_())};
   });
 }
 
 Answer DashboardData::Unit(int64_t serial) {
-  return WithStore([serial](store::Store& store) -> Answer {
+  return WithStore([serial](store::Store& store, store::ReadQuery&) -> Answer {
     const auto history = store.History(serial);
     if (!history.ok()) return StoreError(history);
     if (!history.value) {

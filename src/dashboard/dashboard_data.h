@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dashboard/request_values.h"
+#include "store/read_query.h"
 #include "store/store.h"
 
 namespace kr::dashboard {
@@ -54,13 +55,14 @@ class DashboardData {
  private:
   // Runs `read` on the open store, opening it first when needed; a failed read answers the
   // store's error, with 503 while the database cannot be reached.
-  Answer WithStore(const std::function<Answer(store::Store&)>& read);
+  Answer WithStore(const std::function<Answer(store::Store&, store::ReadQuery&)>& read);
   store::Result OpenLocked();
 
   const std::string location_;
   const Clock now_;
   std::mutex mutex_;
   std::unique_ptr<store::Store> store_;
+  std::unique_ptr<store::ReadQuery> reader_;  // the shift's totals, the store's calls aside
   int64_t nextOpenAt_ = 0;
 };
 

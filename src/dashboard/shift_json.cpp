@@ -19,16 +19,15 @@ nlohmann::json OptionalNumber(const std::optional<int64_t>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
-nlohmann::json PerHour(const TimeRange& range, const std::vector<store::UnitRecord>& units) {
+nlohmann::json PerHour(const TimeRange& range, const ShiftTotals& totals) {
   const int64_t first = FloorTo(range.from, kHourMs);
   const size_t hours = size_t((range.to - first + kHourMs - 1) / kHourMs);
   std::vector<std::pair<int64_t, int64_t>> counts(hours);  // units, failed
-  for (const auto& unit : units) {
-    if (!unit.endedAt) continue;
-    const int64_t index = (FloorTo(*unit.endedAt, kHourMs) - first) / kHourMs;
+  for (const auto& count : totals.byHourAndVerdict) {
+    const int64_t index = (count.hourStart - first) / kHourMs;
     if (index < 0 || size_t(index) >= hours) continue;
-    ++counts[size_t(index)].first;
-    if (unit.verdict == store::Verdict::kFailed) ++counts[size_t(index)].second;
+    counts[size_t(index)].first += count.units;
+    if (count.verdict == "failed") counts[size_t(index)].second += count.units;
   }
   nlohmann::json list = nlohmann::json::array();
   for (size_t i = 0; i < hours; ++i) {
@@ -39,13 +38,12 @@ nlohmann::json PerHour(const TimeRange& range, const std::vector<store::UnitReco
   return list;
 }
 
-nlohmann::json Pareto(const std::vector<store::UnitRecord>& units) {
-  std::map<std::string, int64_t> byReason;
+nlohmann::json Pareto(const ShiftTotals& totals) {
+  std::map<std::string, int64_t> byReason;  // reasons in order, for a stable tie
   int64_t failed = 0;
-  for (const auto& unit : units) {
-    if (unit.verdict != store::Verdict::kFailed) continue;
-    ++byReason[unit.reason.empty() ? kNoReason : unit.reason];
-    ++failed;
+  for (const auto& [reason, count] : totals.failedByReason) {
+    byReason[reason.empty() ? kNoReason : reason] += count;
+    failed += count;
   }
   std::vector<std::pair<std::string, int64_t>> sorted(byReason.begin(), byReason.end());
   std::stable_sort(sorted.begin(), sorted.end(),
@@ -78,47 +76,43 @@ nlohmann::json UnitSummaryJson(const store::UnitRecord& unit) {
           {"ended_at", OptionalNumber(unit.endedAt)}};
 }
 
-nlohmann::json ShiftJson(const TimeRange& range, const std::vector<store::UnitRecord>& units,
-                         const store::YieldReport& yield, int64_t now, size_t lastUnits) {
-  int64_t ok = 0, failed = 0, stopped = 0;
-  for (const auto& unit : units) {
-    ok += unit.verdict == store::Verdict::kOk;
-    failed += unit.verdict == store::Verdict::kFailed;
-    stopped += unit.verdict == store::Verdict::kStopped;
+nlohmann::json ShiftJson(const TimeRange& range, const ShiftTotals& totals, int64_t now) {
+  int64_t units = 0, ok = 0, failed = 0, stopped = 0;
+  for (const auto& count : totals.byHourAndVerdict) {
+    units += count.units;
+    if (count.verdict == "ok") ok += count.units;
+    if (count.verdict == "failed") failed += count.units;
+    if (count.verdict == "stopped") stopped += count.units;
   }
   const int64_t passedMs = std::min(range.to, now) - range.from;
-  const double rate = passedMs > 0 ? double(units.size()) * double(kHourMs) / double(passedMs) : 0;
+  const double rate = passedMs > 0 ? double(units) * double(kHourMs) / double(passedMs) : 0;
 
-  int64_t attempts = 0, passed = 0;
-  for (const auto& day : yield.byDay) {
-    attempts += day.attempts;
-    passed += day.passed;
-  }
+  const auto& first = totals.firstPass;
   nlohmann::json steps = nlohmann::json::array();
-  for (const auto& step : yield.byStep) {
-    steps.push_back({{"name", step.key},
+  for (const auto& [name, step] : totals.firstPassByStep) {
+    steps.push_back({{"name", name},
                      {"attempts", step.attempts},
                      {"passed", step.passed},
                      {"yield", YieldOf(step.attempts, step.passed)}});
   }
 
   nlohmann::json last = nlohmann::json::array();
-  for (size_t i = 0; i < units.size() && i < lastUnits; ++i) {
-    last.push_back(UnitSummaryJson(units[i]));
-  }
+  for (const auto& unit : totals.lastUnits) last.push_back(UnitSummaryJson(unit));
 
   return {{"from", range.from},
           {"to", range.to},
-          {"units", units.size()},
+          {"units", units},
           {"ok", ok},
           {"failed", failed},
           {"stopped", stopped},
           {"units_per_hour", rate},
           {"first_pass",
-           {{"attempts", attempts}, {"passed", passed}, {"yield", YieldOf(attempts, passed)}}},
+           {{"attempts", first.attempts},
+            {"passed", first.passed},
+            {"yield", YieldOf(first.attempts, first.passed)}}},
           {"steps", std::move(steps)},
-          {"per_hour", PerHour(range, units)},
-          {"pareto", Pareto(units)},
+          {"per_hour", PerHour(range, totals)},
+          {"pareto", Pareto(totals)},
           {"last_units", std::move(last)}};
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dashboard/request_values.h"
+#include "dashboard/shift_queries.h"
 #include "store/records.h"
 
 namespace kr::dashboard {
@@ -17,12 +18,10 @@ inline constexpr char kNoReason[] = "(no reason recorded)";
 //  "first_pass": {"attempts", "passed", "yield"}, "steps": [{"name", "attempts", "passed",
 //  "yield"}], "per_hour": [{"start", "units", "failed"}] (every hour the range touches),
 //  "pareto": [{"reason", "count", "share", "cumulative"}] (most frequent first),
-//  "last_units": [...] (newest first, at most `lastUnits`)}.
-// `units` are the units that ended in the range, newest first; `yield` the store's
-// first-pass yield over the same range. Units per hour are over the part of the range that
-// has passed at `now`. A yield with no attempts is null.
-nlohmann::json ShiftJson(const TimeRange& range, const std::vector<store::UnitRecord>& units,
-                         const store::YieldReport& yield, int64_t now, size_t lastUnits);
+//  "last_units": [...] (newest end first)}.
+// `totals` count the units that ended in the range. Units per hour are over the part of the
+// range that has passed at `now`. A yield with no attempts is null; steps come by name.
+nlohmann::json ShiftJson(const TimeRange& range, const ShiftTotals& totals, int64_t now);
 
 // One unit attempt as the shift's table and the unit's history show it (steps not included).
 nlohmann::json UnitSummaryJson(const store::UnitRecord& unit);

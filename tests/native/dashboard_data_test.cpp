@@ -334,6 +334,48 @@ TEST_P(DashboardDataTest, AnswersAsThePageExpects) {
   }
 }
 
+// The shift counts first attempts with statements of its own; they must count what the
+// store's first-pass yield counts: numbers tried again, rework, stopped units, units without
+// a number, and attempts that began before the shift.
+TEST_P(DashboardDataTest, FirstPassYieldIsTheStores) {
+  Store& store = *store_;
+  const std::vector<StepRun> gpsFails = {{"identity", "ok"}, {"gps", "no-fix"}};
+  Unit(store, "COM3", kShift.from - kMinute, Verdict::kFailed, 500, gpsFails);  // before the shift
+  Unit(store, "COM3", kShift.from + kMinute, Verdict::kOk, 500, kPassed);       // 500 again
+  Unit(store, "COM4", kShift.from + 2 * kMinute, Verdict::kFailed, 501, gpsFails);
+  Unit(store, "COM4", kShift.from + 3 * kMinute, Verdict::kOk, 501, kPassed);  // 501 again
+  Unit(store, "COM5", kShift.from + 4 * kMinute, Verdict::kOk, 502, kPassed, "", true);
+  Unit(store, "COM5", kShift.from + 5 * kMinute, Verdict::kStopped, 503, {{"identity", "ok"}});
+  Unit(store, "COM5", kShift.from + 6 * kMinute, Verdict::kOk, 503, kPassed);  // after a stop
+  Unit(store, "COM6", kShift.from + 7 * kMinute, Verdict::kFailed, {}, gpsFails);
+  Unit(store, "COM6", kShift.from + 8 * kMinute, Verdict::kOk, {}, kPassed);
+  Unit(store, "COM6", kShift.to + kMinute, Verdict::kOk, 504, kPassed);  // after the shift
+
+  store::UnitQuery query;
+  query.endedFrom = kShift.from;
+  query.endedBefore = kShift.to;
+  const auto expected = store.FirstPassYield(query);
+  ASSERT_TRUE(IsOk(expected));
+  json steps = json::array();
+  int64_t attempts = 0, passed = 0;
+  for (const auto& day : expected.value.byDay) {
+    attempts += day.attempts;
+    passed += day.passed;
+  }
+  for (const auto& step : expected.value.byStep) {
+    steps.push_back({{"name", step.key}, {"attempts", step.attempts}, {"passed", step.passed}});
+  }
+  ASSERT_GT(attempts, 0);
+
+  DashboardData data(location_, [] { return kNow; });
+  const Answer shift = data.Shift(kShift);
+  ASSERT_EQ(shift.status, 200) << shift.body.dump();
+  EXPECT_EQ(Mismatch(shift.body, {{"first_pass", {{"attempts", attempts}, {"passed", passed}}},
+                                  {"steps", steps}}),
+            "")
+      << shift.body.dump(2);
+}
+
 TEST_P(DashboardDataTest, SeesWhatTheStationWritesWhileOpen) {
   DashboardData data(location_, [] { return kNow; });
   ASSERT_TRUE(IsOk(data.Open()));
