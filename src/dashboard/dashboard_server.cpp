@@ -57,6 +57,12 @@ struct DashboardServer::Routes {
   Routes(DashboardData& source, LineWatcher& lineWatcher) : data(source), watcher(lineWatcher) {
     server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     server.set_default_headers(kSecurityHeaders);
+    // SO_REUSEADDR for a quick restart, but not the library's SO_REUSEPORT: a second
+    // dashboard on a port in use must be refused, not share it.
+    server.set_socket_options([](socket_t socket) {
+      const int yes = 1;
+      setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_pre_routing_handler(
         [](const httplib::Request& request, httplib::Response& response) {
           if (request.method == "GET" || request.method == "HEAD") {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "dashboard/dashboard.h"
 #include "dashboard/dashboard_server.h"
 #include "dashboard/line_watcher.h"
 #include "store/store.h"
@@ -236,6 +237,66 @@ TEST_F(DashboardServerTest, TurnsAwayLivePagesBeyondItsLimit) {
   }
   EventReader another(port_);
   EXPECT_TRUE(another.Event(0, 2s));
+}
+
+}  // namespace
+}  // namespace kr::dashboard
+
+namespace kr::dashboard {
+namespace {
+
+class RunDashboardTest : public DashboardServerTest {};
+
+TEST_F(RunDashboardTest, ServesUntilToldToStop) {
+  std::atomic<bool> stop{false};
+  std::string url;
+  std::mutex mutex;
+  std::condition_variable listening;
+  DashboardOptions options;
+  options.store = location_;
+  options.listen = "127.0.0.1:0";
+  options.stop = &stop;
+  options.onListening = [&](const std::string& address) {
+    std::lock_guard<std::mutex> lock(mutex);
+    url = address;
+    listening.notify_all();
+  };
+  int status = -1;
+  std::thread running([&] { status = RunDashboard(options); });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(listening.wait_for(lock, 5s, [&] { return !url.empty(); }));
+  }
+  ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+  httplib::Client client(url.substr(0, url.size() - 1));
+  const auto line = client.Get("/api/line");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->status, 200);
+  stop = true;
+  running.join();
+  EXPECT_EQ(status, kDashboardStopped);
+}
+
+TEST_F(RunDashboardTest, RefusesWhatItCannotServe) {
+  const struct {
+    std::string store;
+    std::string listen;
+    int status;
+  } cases[] = {
+      {location_, "127.0.0.1:http", kDashboardBadAddress},
+      {folder_ + "/no-such.db", "127.0.0.1:0", kDashboardNoStore},
+      {location_, "127.0.0.1:" + std::to_string(port_), kDashboardCannotListen},  // taken
+      {location_, "192.0.2.1:0", kDashboardCannotListen},  // not an address of this machine
+  };
+  const std::atomic<bool> stop{true};
+  for (const auto& c : cases) {
+    DashboardOptions options;
+    options.store = c.store;
+    options.listen = c.listen;
+    options.stop = &stop;
+    EXPECT_EQ(RunDashboard(options), c.status) << c.store << " " << c.listen;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/no-such.db")) << "a store was made";
 }
 
 }  // namespace

@@ -130,7 +130,9 @@
   }
 
   function stationBox(station) {
-    const box = el('section', station.gone ? 'station gone' : 'station');
+    // A station that stopped, or whose heartbeat is old, is greyed out: its tiles are history.
+    const idle = station.gone || station.state === 'stopped';
+    const box = el('section', idle ? 'station gone' : 'station');
     box.setAttribute('aria-label', `Station ${station.name}`);
     const title = el('h3', null, station.name);
     const status = station.gone ? 'not responding' : station.state || '';
@@ -139,7 +141,7 @@
     box.appendChild(head);
     if (station.message) box.appendChild(el('p', 'message', station.message));
     const tiles = el('div', 'tiles');
-    for (const port of station.ports) tiles.appendChild(portTile(port, station.gone));
+    for (const port of station.ports) tiles.appendChild(portTile(port, idle));
     if (station.ports.length === 0) tiles.appendChild(el('p', 'empty', 'No ports.'));
     box.appendChild(tiles);
     return box;
@@ -217,10 +219,10 @@
 
     const reasons = shift.pareto.map((entry) => {
       const bar = el('span', 'share-bar');
-      bar.style.width = `${Math.round(entry.share * 100)}%`;
+      bar.style.width = `${Math.round(entry.cumulative * 100)}%`;
       return el('tr', null, el('td', null, entry.reason), el('td', 'num', String(entry.count)),
           el('td', 'share', el('span', 'share-track', bar),
-              el('span', 'share-text', formatPercent(entry.cumulative) + ' cum.')));
+              el('span', 'share-text', formatPercent(entry.cumulative))));
     });
     if (reasons.length === 0) {
       const cell = el('td', 'empty', 'No failures in this period.');
