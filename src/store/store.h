@@ -31,6 +31,8 @@ struct OpenOptions {
   bool readOnly = false;
 };
 
+// One connection to the database: use a Store from one thread at a time, and open one per
+// process or thread that needs its own.
 class Store {
  public:
   explicit Store(std::unique_ptr<detail::Connection> connection);

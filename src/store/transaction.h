@@ -29,7 +29,6 @@ constexpr int kWriteAttempts = 40;
 template <typename Body>
 auto Transact(Connection& db, Access access, Body&& body) -> ResultOf<decltype(body())> {
   ResultOf<decltype(body())> result;
-  std::minstd_rand jitter(std::random_device{}());
   for (int attempt = 1;; ++attempt) {
     try {
       db.EnsureConnected();
@@ -41,6 +40,7 @@ auto Transact(Connection& db, Access access, Body&& body) -> ResultOf<decltype(b
       db.Rollback();
       if (error.retry() && attempt < kWriteAttempts) {
         // Apart at random, so the writers that met do not meet again.
+        thread_local std::minstd_rand jitter(std::random_device{}());
         std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % (5 * attempt)));
         continue;
       }

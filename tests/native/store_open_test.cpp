@@ -201,7 +201,7 @@ struct BadLocation {
   Status answer;
 };
 
-TEST(BadLocationTest, AnswersUnreachableOrFailedWithoutThePassword) {
+TEST(PostgresLocationTest, AnswersUnreachableOrFailedWithoutThePassword) {
   const BadLocation table[] = {
       // No server at that socket, or at that port.
       {"postgresql://kr:S3cretWord@/production?host=/nonexistent-kr-folder", Status::kUnreachable},
