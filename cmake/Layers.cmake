@@ -5,11 +5,11 @@
 set(KR_LAYERS platform serial protocol identity payload factory handlers)
 set(KR_LAYER_BELOW_identity platform serial protocol)
 set(KR_LAYER_BELOW_payload platform serial protocol)
-# Support libraries of the front ends: each includes only itself, and the front ends may
-# include them besides the core. The store holds the serial numbers and the production record.
-set(KR_SUPPORT_LIBRARIES store)
+# Support libraries of the front ends, which may include them besides the core. The store
+# holds the serial numbers and the production record and includes only itself; the
+# dashboard, the line's web view, reads the store and includes nothing else.
+set(KR_SUPPORT_LIBRARIES store dashboard)
 set(KR_LAYER_BELOW_store "")
-# Support of the front ends beside the core: the dashboard reads the store and nothing else.
 set(KR_LAYER_BELOW_dashboard store)
 
 # The layers that `layer` may include: itself and everything beneath it.
