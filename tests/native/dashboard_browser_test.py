@@ -138,6 +138,8 @@ class DashboardInBrowser(unittest.TestCase):
 
     def test_1_tiles_follow_a_unit_through_its_steps(self):
         self.wait_for_tile('line-1', 'COM3', 'Waiting for a unit')
+        # A keyboard user on another tile keeps the focus while the tiles are redrawn.
+        self.tile('line-1', 'COM6').find_element(By.LINK_TEXT, '150900').send_keys(Keys.NULL)
         for expected in [('Step 1 of 4: identity',),
                          ('Step 2 of 4: voice',),
                          ('Step 4 of 4: firmware',),
@@ -148,6 +150,8 @@ class DashboardInBrowser(unittest.TestCase):
             print(f'{expected[0]!r} shown {time.monotonic() - started:.2f} s after the store '
                   'changed')
             self.assert_not_reloaded()
+            self.assertEqual(self.browser.execute_script(
+                'return document.activeElement.textContent;'), '150900')
         progress = self.browser.find_elements(By.CSS_SELECTOR, 'article[aria-label="Port COM3"] '
                                                                'progress')
         self.assertEqual(progress, [], 'a finished unit shows no progress bar')
@@ -220,11 +224,11 @@ class DashboardInBrowser(unittest.TestCase):
         reached = []
         for _ in range(200):
             ActionChains(self.browser).send_keys(Keys.TAB).perform()
-            active = self.browser.switch_to.active_element
-            reached.append(active.get_attribute('id') or active.text)
-            outline = self.browser.execute_script(
-                'return getComputedStyle(document.activeElement).outlineStyle;')
-            self.assertNotEqual(outline, 'none', f'{reached[-1]!r} shows no focus')
+            name, outline = self.browser.execute_script(
+                'const a = document.activeElement;'
+                'return [a.id || a.textContent, getComputedStyle(a).outlineStyle];')
+            reached.append(name)
+            self.assertNotEqual(outline, 'none', f'{name!r} shows no focus')
             if reached[-1] == 'Export CSV':
                 break
         for control in ['shift-hours', 'Refresh', 'unit-serial', 'Find', 'Export CSV']:

@@ -43,6 +43,22 @@
     node.hidden = !text;
   }
 
+  // Puts `children` in place of what `container` holds. The page redraws often (each change
+  // of the line, each refresh of the shift): the element that had the keyboard focus gets it
+  // back in its new form, found by its data-focus-key.
+  function replaceKeepingFocus(container, children) {
+    const active = document.activeElement;
+    const key = active && container.contains(active) ? active.dataset.focusKey : undefined;
+    container.replaceChildren(...children);
+    if (!key) return;
+    for (const node of container.querySelectorAll('[data-focus-key]')) {
+      if (node.dataset.focusKey === key) {
+        node.focus({preventScroll: true});
+        return;
+      }
+    }
+  }
+
   function serverNow() {
     return Date.now() + clockOffset;
   }
@@ -84,7 +100,7 @@
     gone: 'Unit gone',
   };
 
-  function portTile(port, stationGone) {
+  function portTile(station, port, stationGone) {
     const state = stationGone ? 'gone' : port.state;
     const tile = el('article', `tile state-${port.state}`);
     tile.setAttribute('aria-label', `Port ${port.port}`);
@@ -111,8 +127,8 @@
     const facts = el('dl', 'facts');
     if (port.serial !== null && port.serial !== undefined) {
       facts.appendChild(el('dt', null, 'Serial'));
-      const link = el('a', null, String(port.serial));
-      link.href = `#unit=${encodeURIComponent(port.serial)}`;
+      const link = unitLink(port.serial);
+      link.dataset.focusKey = `port ${station} ${port.port}`;
       facts.appendChild(el('dd', 'serial', link));
     }
     if (port.since && state !== 'gone') {
@@ -141,7 +157,7 @@
     box.appendChild(head);
     if (station.message) box.appendChild(el('p', 'message', station.message));
     const tiles = el('div', 'tiles');
-    for (const port of station.ports) tiles.appendChild(portTile(port, idle));
+    for (const port of station.ports) tiles.appendChild(portTile(station.name, port, idle));
     if (station.ports.length === 0) tiles.appendChild(el('p', 'empty', 'No ports.'));
     box.appendChild(tiles);
     return box;
@@ -151,8 +167,7 @@
     clockOffset = line.now - Date.now();
     showError('store-error', line.error ? `The store cannot be read: ${line.error}` : '');
     document.getElementById('line-empty').hidden = !!line.error || line.stations.length > 0;
-    const boxes = line.stations.map(stationBox);
-    document.getElementById('stations').replaceChildren(...boxes);
+    replaceKeepingFocus(document.getElementById('stations'), line.stations.map(stationBox));
     scheduleShiftLoad();
   }
 
@@ -232,13 +247,15 @@
     document.querySelector('#pareto tbody').replaceChildren(...reasons);
 
     const units = shift.last_units.map((unit) => {
-      const serial = el('td', 'nowrap', unit.serial === null ? '–' : unitLink(unit.serial));
+      const link = unit.serial === null ? '–' : unitLink(unit.serial);
+      if (unit.serial !== null) link.dataset.focusKey = `unit ${unit.id}`;
+      const serial = el('td', 'nowrap', link);
       return el('tr', `verdict-${unit.verdict}`, el('td', 'nowrap', formatTime(unit.ended_at)),
           serial, el('td', 'nowrap', unit.station), el('td', 'nowrap', unit.port),
           el('td', 'verdict', unit.verdict), el('td', null, unit.reason || ''),
           el('td', 'nowrap', unit.fw_after || ''));
     });
-    document.querySelector('#last-units tbody').replaceChildren(...units);
+    replaceKeepingFocus(document.querySelector('#last-units tbody'), units);
   }
 
   function unitLink(serial) {
