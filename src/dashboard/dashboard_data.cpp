@@ -65,8 +65,9 @@ Answer DashboardData::WithStore(
   }
   if (const auto opened = OpenLocked(); !opened.ok()) return StoreError(opened);
   Answer answer = read(*store_, *reader_);
-  if (answer.status == 503) {
-    // The connection may be gone for good: open a new one on a later call.
+  if (answer.status >= 500) {
+    // The connection may be gone for good (a server that went away can first show as any
+    // failure): open a new one on a later call.
     store_.reset();
     reader_.reset();
     nextOpenAt_ = now_() + kReopenAfterMs;

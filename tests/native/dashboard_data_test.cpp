@@ -10,6 +10,7 @@
 
 #include "dashboard/dashboard_data.h"
 #include "dashboard/shift_json.h"
+#include "pg_server.h"
 #include "store_fixture.h"
 
 namespace kr::dashboard {
@@ -384,6 +385,33 @@ TEST_P(DashboardDataTest, SeesWhatTheStationWritesWhileOpen) {
   ASSERT_TRUE(IsOk(store_->SetPortState(Port("st1", "COM3", "running"))));
   const Answer line = data.Line();
   EXPECT_EQ(Mismatch(line.body, {{"stations", {{{"ports", {{{"state", "running"}}}}}}}}), "");
+}
+
+// The database goes away under a running dashboard: the answers fail at once rather than
+// after a wait, with a reason that keeps the password out, and after the first failure (a
+// query on the dropped connection, which the store may count as any failure) each is 503.
+TEST_P(DashboardDataTest, AnswersUnavailableWhileTheDatabaseIsGone) {
+  if (!Postgres()) GTEST_SKIP() << "an open SQLite file does not go away";
+  testing::PgServer server;
+  std::string error, url;
+  ASSERT_TRUE(server.Start(error)) << error;
+  ASSERT_TRUE(server.CreateDatabase("kr_gone", url, error, "s3cret")) << error;
+  ASSERT_TRUE(OpenOrFail(url));
+  int64_t now = kNow;
+  DashboardData data(url, [&now] { return now; });
+  ASSERT_TRUE(IsOk(data.Open()));
+  ASSERT_EQ(data.Line().status, 200);
+
+  server.Stop();
+  for (int attempt = 0; attempt < 3; ++attempt, now += 2000) {
+    for (const Answer& answer : {data.Line(), data.Shift(kShift), data.Unit(100)}) {
+      if (attempt > 0 || answer.status != 500) EXPECT_EQ(answer.status, 503) << answer.body.dump();
+      const std::string reason = answer.body.value("error", "");
+      EXPECT_FALSE(reason.empty()) << answer.body.dump();
+      EXPECT_EQ(reason.find("s3cret"), std::string::npos) << reason;
+    }
+  }
+  EXPECT_EQ(data.Line().body["stations"], json::array());
 }
 
 KR_STORE_BACKENDS(DashboardDataTest);
