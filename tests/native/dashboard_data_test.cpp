@@ -405,7 +405,9 @@ TEST_P(DashboardDataTest, AnswersUnavailableWhileTheDatabaseIsGone) {
   server.Stop();
   for (int attempt = 0; attempt < 3; ++attempt, now += 2000) {
     for (const Answer& answer : {data.Line(), data.Shift(kShift), data.Unit(100)}) {
-      if (attempt > 0 || answer.status != 500) EXPECT_EQ(answer.status, 503) << answer.body.dump();
+      if (attempt > 0 || answer.status != 500) {
+        EXPECT_EQ(answer.status, 503) << answer.body.dump();
+      }
       const std::string reason = answer.body.value("error", "");
       EXPECT_FALSE(reason.empty()) << answer.body.dump();
       EXPECT_EQ(reason.find("s3cret"), std::string::npos) << reason;
