@@ -1,6 +1,6 @@
 // The dashboard's one source of data: reads the store (read-only, SQLite or PostgreSQL) and
 // answers the line, a shift and a unit's history as the JSON the page and the API serve.
-// Calls may come from several threads; they take turns on the one connection.
+// Calls may come from several threads; they take turns on the store's connections.
 #pragma once
 
 #include <cstdint>
