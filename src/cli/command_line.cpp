@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/dashboard_command.h"
 #include "console/exit_status.h"
 #include "console/os.h"
 #include "console/test_names.h"
@@ -154,6 +155,9 @@ int RunCommandLine(int argc, char** argv) {
   station->add_option("--dir", args.folder, "folder of the voice files");
   station->add_option("--file", args.file, "the GPS sample file")->capture_default_str();
 
+  DashboardArguments dashboardArgs;
+  CLI::App* dashboard = AddDashboardCommand(app, dashboardArgs);
+
   // One port's worker, started by the station; not for people.
   CLI::App* worker = app.add_subcommand("worker", "");
   worker->group("");
@@ -169,6 +173,8 @@ int RunCommandLine(int argc, char** argv) {
     const int code = app.exit(error);
     return code == 0 ? 0 : console::Code(ExitStatus::kUsage);
   }
+
+  if (dashboard->parsed()) return RunDashboardCommand(dashboardArgs);
 
   console::TimeLimits limits;
   if (args.timeout) limits.fixed = console::Seconds(*args.timeout);

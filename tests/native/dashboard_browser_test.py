@@ -2,12 +2,12 @@
 """The dashboard in a real headless Chromium, used as a person would.
 
 kr-dashboard-driver writes a line into a temporary SQLite store, phase by phase, as a
-station would; the same program serves the dashboard on a free port of 127.0.0.1. The test
+station would; `kr-upgrade dashboard` serves it on a free port of 127.0.0.1. The test
 opens the page once and checks that the tiles follow a unit through its steps without a
 reload, that a failing unit shows its reason, that a search finds a unit's history, and that
 texts holding markup are shown as text.
 
-    dashboard_browser_test.py DRIVER
+    dashboard_browser_test.py DRIVER KR_UPGRADE
 
 With KR_SCREENSHOT=path.png it also saves the page at 1366x768 to that file.
 """
@@ -28,6 +28,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 DRIVER = None  # the kr-dashboard-driver program, from the command line
+KR_UPGRADE = None  # kr-upgrade, which serves the dashboard, from the command line
 HOSTILE = '<img src=x onerror=alert(1)>'
 # How long a change in the store may take to reach the page: the server looks four times
 # a second and pushes at once; the rest is slack for a loaded machine.
@@ -64,7 +65,8 @@ class Dashboard:
     """The dashboard served over the store, on a free port of 127.0.0.1."""
 
     def __init__(self, store):
-        self.process = subprocess.Popen([DRIVER, 'serve', store, '127.0.0.1:0'],
+        self.process = subprocess.Popen([KR_UPGRADE, 'dashboard', '--db', store,
+                                         '--listen', '127.0.0.1:0'],
                                         stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         self.url = line.split(' at ')[-1].strip()
@@ -248,4 +250,5 @@ class DashboardInBrowser(unittest.TestCase):
 
 if __name__ == '__main__':
     DRIVER = sys.argv.pop(1)
+    KR_UPGRADE = sys.argv.pop(1)
     unittest.main(verbosity=2)
