@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "operations/operation_scope.h"
+#include "protocol/deadline.h"
 #include "protocol/events.h"
 #include "protocol/flash_dump.h"
 #include "protocol/frames.h"
@@ -63,6 +64,20 @@ DumpResult DumpFlash(DumpSink& sink, const Call& call) {
     case DumpStream::kWriteFailed:
       break;
   }
+  // A file that could not be written says more than a short dump.
+  const bool shortDump = counts.bytes < kWholeFlashSize || counts.shortBlocks > 0;
+  auto ending = [&]() -> DumpResult {
+    if (stream == DumpStream::kWriteFailed) {
+      result.fileProblem = FileProblem::kWriteFailed;
+      return WithOutcome(result, Outcome::kFileError);
+    }
+    return shortDump ? WithOutcome(result, Outcome::kShortDump) : result;
+  };
+  if (shortDump && DeadlineInForce()) {
+    // Its completion token, if it sent one, has come among the blocks: do not wait for it.
+    EndUpdateMode();
+    return ending();
+  }
   switch (WaitForUpdateOver()) {
     case ReplyRead::kReply:
       break;
@@ -72,13 +87,7 @@ DumpResult DumpFlash(DumpSink& sink, const Call& call) {
       return TimedOut(result);
   }
   EndUpdateMode();
-  if (stream == DumpStream::kWriteFailed) {
-    result.fileProblem = FileProblem::kWriteFailed;
-    return WithOutcome(result, Outcome::kFileError);
-  }
-  if (counts.bytes < kWholeFlashSize || counts.shortBlocks > 0)
-    return WithOutcome(result, Outcome::kShortDump);
-  return result;
+  return ending();
 }
 
 }  // namespace kr::ops

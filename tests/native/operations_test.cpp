@@ -47,6 +47,14 @@ void PrintTo(const OperationCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+// A dump that keeps nothing.
+struct NoSink final : ops::DumpSink {
+  bool Open() override { return true; }
+  bool Write(const uint8_t*, size_t) override { return true; }
+  bool Close() override { return true; }
+  std::string Name() const override { return "memory"; }
+};
+
 constexpr int kPort = 3;  // where the fixture links kr-sim
 constexpr int kNoSuchPort = 9;
 const auto kDeadline = milliseconds(3000);
@@ -174,16 +182,23 @@ const OperationCase kCases[] = {
      {"--flash-size", "6400"},
      Start::kUpdateMode,
      [](const ops::Call& call) {
-       struct NoSink final : ops::DumpSink {
-         bool Open() override { return true; }
-         bool Write(const uint8_t*, size_t) override { return true; }
-         bool Close() override { return true; }
-         std::string Name() const override { return "memory"; }
-       } sink;
+       NoSink sink;
        ops::DumpResult result = ops::DumpFlash(sink, call);
        EXPECT_GE(result.bytesReceived, 6400);
        EXPECT_LT(result.bytesReceived, 6400 + 64);
        EXPECT_EQ(result.blocksReceived, 101);  // the completion token came as a short block
+       EXPECT_EQ(result.shortBlocks, 1);
+       return result;
+     },
+     Outcome::kShortDump,
+     true},
+    {"ADumpOneBlockShortIsShortWithoutWaitingForTheToken",
+     {"--flash-size", "4194240"},
+     Start::kUpdateMode,
+     [](const ops::Call& call) {
+       NoSink sink;
+       ops::DumpResult result = ops::DumpFlash(sink, call);
+       EXPECT_EQ(result.blocksReceived, 65536);  // the last one: the completion token
        EXPECT_EQ(result.shortBlocks, 1);
        return result;
      },
