@@ -65,14 +65,7 @@ ConnectResult Connect(PortChoice port, const Call& call) {
   if (!EnterUpdateMode()) return WithOutcome(result, Outcome::kUpdateModeRefused);
   const IdentityRead read = ReadIdentityRecord();
   result.identity = {read.valid, read.record, read.dbVersion};
-  switch (read.end) {
-    case ReplyRead::kReply:
-      return result;
-    case ReplyRead::kLost:
-      return WithOutcome(result, Outcome::kConnectionLost);
-    case ReplyRead::kTimedOut:
-      return TimedOut(result);
-  }
+  if (auto ended = EndedWaiting(read.end, result)) return *ended;
   return result;
 }
 

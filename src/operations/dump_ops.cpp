@@ -78,14 +78,7 @@ DumpResult DumpFlash(DumpSink& sink, const Call& call) {
     EndUpdateMode();
     return ending();
   }
-  switch (WaitForUpdateOver()) {
-    case ReplyRead::kReply:
-      break;
-    case ReplyRead::kLost:
-      return WithOutcome(result, Outcome::kConnectionLost);
-    case ReplyRead::kTimedOut:
-      return TimedOut(result);
-  }
+  if (auto ended = EndedWaiting(WaitForUpdateOver(), result)) return *ended;
   EndUpdateMode();
   return ending();
 }

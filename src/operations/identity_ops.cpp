@@ -22,14 +22,7 @@ IdentityResult ReadIdentity(const Call& call) {
   if (!EnterUpdateMode()) return WithOutcome(result, Outcome::kUpdateModeRefused);
   const IdentityRead read = ReadIdentityRecord();
   result.identity = IdentityOf(read);
-  switch (read.end) {
-    case ReplyRead::kReply:
-      break;
-    case ReplyRead::kLost:
-      return WithOutcome(result, Outcome::kConnectionLost);
-    case ReplyRead::kTimedOut:
-      return TimedOut(result);
-  }
+  if (auto ended = EndedWaiting(read.end, result)) return *ended;
   EndUpdateMode();
   if (!read.valid) return WithOutcome(result, Outcome::kNoIdentityRecord);
   return result;

@@ -2,7 +2,10 @@
 // its length, and the results it shares.
 #pragma once
 
+#include <optional>
+
 #include "operations/operations.h"
+#include "protocol/reply_reader.h"
 
 namespace kr::ops {
 
@@ -22,6 +25,24 @@ R TimedOut(R result) {
   EndConnection();
   result.outcome = Outcome::kTimedOut;
   return result;
+}
+
+template <class R>
+R WithOutcome(R result, Outcome outcome);
+
+// How a wait for the device's reply ended, as the operation's result: none while the reply
+// came and the operation goes on.
+template <class R>
+std::optional<R> EndedWaiting(ReplyRead read, const R& result) {
+  switch (read) {
+    case ReplyRead::kReply:
+      return std::nullopt;
+    case ReplyRead::kLost:
+      return WithOutcome(result, Outcome::kConnectionLost);
+    case ReplyRead::kTimedOut:
+      return TimedOut(result);
+  }
+  return std::nullopt;
 }
 
 template <class R>

@@ -34,22 +34,9 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing::CliProcess;
+using testing::CsvFields;
+using testing::Lines;
 using testing::SimProcess;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> CsvFields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  if (!line.empty() && line.back() == ',') fields.push_back("");
-  return fields;
-}
 
 // The production log's columns.
 enum Column {
