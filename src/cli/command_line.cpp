@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <CLI/CLI.hpp>
@@ -14,14 +15,12 @@
 #include "protocol/packed_version.h"
 #include "station/station.h"
 #include "station/worker_main.h"
+#include "store/store.h"
 
 namespace kr::cli {
 namespace {
 
 using console::ExitStatus;
-
-constexpr char kDefaultJournal[] = "kr-serials.journal";
-constexpr char kDefaultLog[] = "kr-production.csv";
 
 std::string VersionText() {
   return std::string("kr-upgrade ") + KR_VERSION_TEXT + ", carrying firmware V" +
@@ -65,9 +64,27 @@ struct Arguments {
   uint32_t serialFrom = 0, serialTo = 0;
   bool loop = false;
   bool awaitDeparture = false;
-  std::string journal = kDefaultJournal;
-  std::string log = kDefaultLog;
+  std::string db;
+  std::string stationName;
+  std::string series = "default";
+  std::string rework = "keep";
+  std::string journal;
+  std::string log;
 };
+
+// The store the station uses: --db, else $KR_DB, else the file in the working folder.
+std::string StoreLocation(const std::string& given) {
+  if (!given.empty()) return given;
+  const char* fromEnvironment = std::getenv("KR_DB");
+  if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+  return store::kDefaultStoreFile;
+}
+
+std::string HostName() {
+  const char* name = std::getenv("HOSTNAME");
+  if (!name || !*name) name = std::getenv("COMPUTERNAME");
+  return name && *name ? name : "station";
+}
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "kr-upgrade: %s\n", why.c_str());
@@ -149,8 +166,21 @@ int RunCommandLine(int argc, char** argv) {
   station->add_option("--serial-to", args.serialTo, "last serial number to hand out");
   station->add_flag("--loop", args.loop,
                     "on each port, wait for a unit, run the recipe, wait for it to go, again");
-  station->add_option("--journal", args.journal, "serial-number journal")->capture_default_str();
-  station->add_option("--log", args.log, "production log (CSV)")->capture_default_str();
+  station->add_option("--db", args.db,
+                      "the store: a SQLite file (default kr-station.db, or $KR_DB) or "
+                      "postgresql://user@host/db (not in the Windows build, which stores "
+                      "locally only)");
+  station->add_option("--station", args.stationName,
+                      "this station's name in the store (default: the host name)");
+  station->add_option("--series", args.series, "the serial-number series")->capture_default_str();
+  station
+      ->add_option("--rework", args.rework,
+                   "keep: a unit already holding a verified number keeps it; new: a fresh one")
+      ->check(CLI::IsMember({"keep", "new"}))
+      ->capture_default_str();
+  // The journal and the CSV log are gone: their files go into the store once.
+  station->add_option("--journal", args.journal)->group("");
+  station->add_option("--log", args.log)->group("");
   station->add_option("--dir", args.folder, "folder of the voice files");
   station->add_option("--file", args.file, "the GPS sample file")->capture_default_str();
 
@@ -189,8 +219,14 @@ int RunCommandLine(int argc, char** argv) {
     if (station->count("--serial-from")) options.serialFrom = args.serialFrom;
     if (station->count("--serial-to")) options.serialTo = args.serialTo;
     options.loop = args.loop;
-    options.journalPath = args.journal;
-    options.logPath = args.log;
+    if (station->count("--journal") || station->count("--log"))
+      return Usage(
+          "the station keeps its numbers and units in the store (--db); bring a journal and a "
+          "log into it with: kr-upgrade store import --journal F --log F");
+    options.db = StoreLocation(args.db);
+    options.name = args.stationName.empty() ? HostName() : args.stationName;
+    options.series = args.series;
+    options.reworkNew = args.rework == "new";
     options.voiceFolder = Absolute(args.folder);
     options.gpsFile = Absolute(args.file);
     options.limits = limits;
