@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/store_commands.h"
 #include "console/exit_status.h"
 #include "console/os.h"
 #include "console/test_names.h"
@@ -184,6 +185,43 @@ int RunCommandLine(int argc, char** argv) {
   station->add_option("--dir", args.folder, "folder of the voice files");
   station->add_option("--file", args.file, "the GPS sample file")->capture_default_str();
 
+  // The store: reports, and the files of a journal-and-CSV station brought into it.
+  StoreArguments stored;
+  const std::string dbHelp =
+      "the store (default kr-station.db, or $KR_DB): a SQLite file or a postgresql:// URL";
+  CLI::App* report = app.add_subcommand("report", "what the production store holds");
+  report->require_subcommand(1);
+  CLI::App* reportUnits =
+      report->add_subcommand("units", "the units, newest first, as a table, --csv or --json");
+  reportUnits->add_option("--from", stored.from,
+                          "units ended at or after (UTC, YYYY-MM-DD[THH:MM:SSZ])");
+  reportUnits->add_option("--to", stored.to, "units ended before (UTC)");
+  reportUnits->add_option("--station", stored.station, "one station's units");
+  reportUnits->add_option("--verdict", stored.verdict, "ok, failed or stopped");
+  reportUnits->add_flag("--csv", stored.csv, "comma-separated values");
+  CLI::App* reportSerial = report->add_subcommand("serial", "one serial number's whole history");
+  reportSerial->add_option("number", stored.serial, "the serial number")->required();
+  CLI::App* reportYield =
+      report->add_subcommand("yield", "first-pass yield per step and per day (UTC)");
+  reportYield->add_option("--from", stored.from, "units ended at or after (UTC)");
+  reportYield->add_option("--to", stored.to, "units ended before (UTC)");
+  reportYield->add_flag("--csv", stored.csv, "comma-separated values");
+  for (CLI::App* command : {reportUnits, reportSerial, reportYield})
+    command->add_option("--db", stored.db, dbHelp);
+  CLI::App* storeCommand = app.add_subcommand("store", "the production store itself");
+  storeCommand->require_subcommand(1);
+  CLI::App* import = storeCommand->add_subcommand(
+      "import",
+      "bring a serial-number journal and a production-log CSV into the store, all or "
+      "nothing");
+  import->add_option("--journal", stored.journal, "the journal (kr-serials.journal)")->required();
+  import->add_option("--log", stored.log, "the production log (kr-production.csv)")->required();
+  import->add_option("--series", stored.series, "the series its numbers belong to")
+      ->capture_default_str();
+  import->add_option("--station", stored.station, "the station its units are recorded for")
+      ->required();
+  import->add_option("--db", stored.db, dbHelp);
+
   // One port's worker, started by the station; not for people.
   CLI::App* worker = app.add_subcommand("worker", "");
   worker->group("");
@@ -233,6 +271,13 @@ int RunCommandLine(int argc, char** argv) {
     options.json = args.json;
     return station::RunStation(options, console::SelfPath(argv[0]));
   }
+
+  stored.db = StoreLocation(stored.db);
+  stored.json = args.json;
+  if (reportUnits->parsed()) return RunReportUnits(stored);
+  if (reportSerial->parsed()) return RunReportSerial(stored);
+  if (reportYield->parsed()) return RunReportYield(stored);
+  if (import->parsed()) return RunStoreImport(stored);
 
   console::PortArgument port;
   if (!console::ParsePortArgument(args.port, port, error)) return Usage(error);

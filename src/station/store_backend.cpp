@@ -133,12 +133,12 @@ bool StoreBackend::MarkWritten(uint32_t serial) {
                "marking serial " + std::to_string(serial) + " written");
 }
 
+// The number is verified with its unit row as the unit ends, so the row and the number agree
+// even when the station is killed in between: the number is then left written, and the
+// next start reads it back from the unit.
 bool StoreBackend::Confirm(uint32_t serial, const std::string& port) {
-  std::optional<int64_t> unitId;
-  const auto open = openUnits_.find(port);
-  if (open != openUnits_.end()) unitId = open->second;
-  return Check(store_->MarkVerified(serial, unitId),
-               "marking serial " + std::to_string(serial) + " verified");
+  confirmed_[port] = serial;
+  return true;
 }
 
 bool StoreBackend::Begin(const std::string& port, const std::string& fwBefore) {
@@ -153,13 +153,21 @@ bool StoreBackend::Record(const UnitRecord& unit) {
   if (!openUnits_.count(unit.port) && !Begin(unit.port, unit.fwBefore)) return false;
   const int64_t unitId = openUnits_[unit.port];
   openUnits_.erase(unit.port);
+  const auto confirmed = confirmed_.find(unit.port);
+  std::optional<uint32_t> verified;
+  if (confirmed != confirmed_.end()) verified = confirmed->second;
+  confirmed_.erase(unit.port);
+  if (verified && !Check(store_->MarkVerified(*verified, unitId),
+                         "marking serial " + std::to_string(*verified) + " verified"))
+    return false;
   bool kept = true;
   for (const auto& [step, outcome] : unit.steps)
     kept = Check(store_->AddStep(unitId, StepName(step), outcome.result, outcome.seconds, ""),
                  "recording a step of the unit on " + unit.port) &&
            kept;
   store::UnitEnd end;
-  if (unit.serial) end.serial = *unit.serial;
+  // The unit holds the number only once its read-back showed it.
+  if (verified) end.serial = *verified;
   end.fwAfter = unit.fwAfter;
   end.verdict = store::ParseVerdict(unit.verdict).value_or(store::Verdict::kFailed);
   end.reason = unit.reason;

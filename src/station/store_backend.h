@@ -58,8 +58,9 @@ class StoreBackend final : public SerialSource, public UnitRecorder, public Live
 
   std::unique_ptr<store::Store> store_;
   StoreSettings settings_;
-  std::map<std::string, int64_t> openUnits_;  // port -> its unit attempt under way
-  int64_t attempts_ = 0;                      // request ids of units never begun
+  std::map<std::string, int64_t> openUnits_;   // port -> its unit attempt under way
+  std::map<std::string, uint32_t> confirmed_;  // port -> the number its unit read back
+  int64_t attempts_ = 0;                       // request ids of units never begun
   std::string failure_;
   std::string beatState_;
   std::chrono::steady_clock::time_point beatAt_{};

@@ -448,6 +448,9 @@ void Supervisor::Ended(size_t index) {
     port.releaseAt = Clock::now() + kReleaseDelay;
     return;
   }
+  // A number the unit never read back (its write failed or was cut) is settled now that the
+  // worker has let go of the port.
+  SettleNumbersOf(index);
   if (!stopping_ && (options_.loop || port.endStatus >= 128)) {
     report_.Tell({{"event", "worker-ended"}, {"port", port.name}, {"status", port.endStatus}},
                  port.name + ": worker ended (" + EndText(port.endStatus) + ")");
