@@ -220,6 +220,9 @@ int RunCommandLine(int argc, char** argv) {
       ->capture_default_str();
   import->add_option("--station", stored.station, "the station its units are recorded for")
       ->required();
+  import->add_option("--serial-from", stored.serialFrom,
+                     "the series' first number, when the store does not hold the series yet");
+  import->add_option("--serial-to", stored.serialTo, "the series' last number");
   import->add_option("--db", stored.db, dbHelp);
 
   // One port's worker, started by the station; not for people.

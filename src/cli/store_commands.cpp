@@ -232,6 +232,10 @@ int RunStoreImport(const StoreArguments& args) {
   std::string error;
   std::unique_ptr<store::Store> db = Open(args.db, false, error);
   if (!db) return Fail(error);
+  if (args.serialFrom && args.serialTo) {
+    const auto series = db->OpenSeries(args.series, *args.serialFrom, *args.serialTo);
+    if (!series.ok()) return Fail("series " + args.series + ": " + series.message);
+  }
   const auto imported = db->ImportJournalAndLog(args.journal, args.log, args.series, args.station);
   if (!imported.ok()) return Fail("nothing imported: " + imported.message);
   const store::ImportSummary& done = imported.value;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kr::cli {
@@ -16,6 +17,7 @@ struct StoreArguments {
   std::string verdict;
   int64_t serial = 0;
   std::string journal, log, series = "default";
+  std::optional<int64_t> serialFrom, serialTo;  // the series' range, when the store lacks it
 };
 
 int RunReportUnits(const StoreArguments& args);

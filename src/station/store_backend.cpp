@@ -1,5 +1,7 @@
 #include "station/store_backend.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -15,10 +17,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kBeatInterval = std::chrono::milliseconds(900);
-// A lost connection is tried again with the same request id: the store answers the number
-// the lost call took, if it took one.
-constexpr int kAllocateTries = 5;
+// A lost connection is tried again with the same request id (the store answers the number the
+// lost call took, if it took one), after a pause that grows to a limit.
 constexpr auto kFirstRetryPause = std::chrono::milliseconds(500);
+constexpr auto kLongestRetryPause = std::chrono::milliseconds(10000);
+constexpr auto kGiveUpCheck = std::chrono::milliseconds(50);
 
 std::string HostName() {
 #ifdef _WIN32
@@ -75,6 +78,30 @@ std::unique_ptr<StoreBackend> StoreBackend::Open(const StoreSettings& settings,
 StoreBackend::StoreBackend(std::unique_ptr<store::Store> store, const StoreSettings& settings)
     : store_(std::move(store)), settings_(settings) {}
 
+void StoreBackend::OnUnreachable(std::function<void(const std::string&)> waiting,
+                                 std::function<bool()> givingUp) {
+  waiting_ = std::move(waiting);
+  givingUp_ = std::move(givingUp);
+}
+
+template <typename Call>
+auto StoreBackend::Retrying(Call call) -> decltype(call()) {
+  auto pause = kFirstRetryPause;
+  for (;;) {
+    auto result = call();
+    if (result.status != store::Status::kUnreachable || (givingUp_ && givingUp_())) return result;
+    char text[96];
+    std::snprintf(text, sizeof text, "database unreachable, retrying in %.1f s",
+                  std::chrono::duration<double>(pause).count());
+    if (waiting_) waiting_(text);
+    for (auto slept = std::chrono::milliseconds(0); slept < pause; slept += kGiveUpCheck) {
+      if (givingUp_ && givingUp_()) break;
+      std::this_thread::sleep_for(kGiveUpCheck);
+    }
+    pause = std::min(pause * 2, kLongestRetryPause);
+  }
+}
+
 bool StoreBackend::Check(const store::Result& result, const std::string& what) {
   if (result.ok()) return true;
   failure_ = what + ": " + result.message;
@@ -82,22 +109,24 @@ bool StoreBackend::Check(const store::Result& result, const std::string& what) {
 }
 
 int64_t StoreBackend::CloseAbandoned() {
-  const store::ResultOf<int64_t> closed = store_->CloseAbandonedUnits(settings_.station, NowMs());
+  const store::ResultOf<int64_t> closed =
+      Retrying([&] { return store_->CloseAbandonedUnits(settings_.station, NowMs()); });
   Check(closed, "closing the units of the last run");
   return closed.value;
 }
 
 std::vector<store::SerialRecord> StoreBackend::Unsettled(std::string& error) {
   const store::ResultOf<std::vector<store::SerialRecord>> numbers =
-      store_->Unsettled(settings_.station);
+      Retrying([&] { return store_->Unsettled(settings_.station); });
   if (!numbers.ok()) error = numbers.message;
   return numbers.value;
 }
 
 bool StoreBackend::Settle(int64_t serial, bool onDevice, const std::string& voidReason,
                           std::string& error) {
-  const store::Result result =
-      onDevice ? store_->MarkVerified(serial, std::nullopt) : store_->Void(serial, voidReason);
+  const store::Result result = Retrying([&] {
+    return onDevice ? store_->MarkVerified(serial, std::nullopt) : store_->Void(serial, voidReason);
+  });
   if (!result.ok()) error = result.message;
   return result.ok();
 }
@@ -108,28 +137,21 @@ IssuedSerial StoreBackend::Issue(const std::string& port) {
   const std::string attempt = open != openUnits_.end() ? "unit-" + std::to_string(open->second)
                                                        : "try-" + std::to_string(++attempts_);
   const std::string requestId = settings_.station + "/" + port + "/" + attempt;
-  auto pause = kFirstRetryPause;
-  for (int tries = 1;; ++tries) {
-    const store::ResultOf<int64_t> allocated =
-        store_->Allocate(settings_.series, settings_.station, port, requestId);
-    if (allocated.ok()) {
-      issued.serial = uint32_t(allocated.value);
-      return issued;
-    }
-    if (allocated.status == store::Status::kExhausted) return issued;
-    if (allocated.status != store::Status::kUnreachable || tries == kAllocateTries) {
-      issued.failure = IssueFailure::kCannotRecord;
-      issued.message = allocated.message;
-      Check(allocated, "allocating a serial number");
-      return issued;
-    }
-    std::this_thread::sleep_for(pause);
-    pause *= 2;
+  const store::ResultOf<int64_t> allocated = Retrying(
+      [&] { return store_->Allocate(settings_.series, settings_.station, port, requestId); });
+  if (allocated.ok()) {
+    issued.serial = uint32_t(allocated.value);
+    return issued;
   }
+  if (allocated.status == store::Status::kExhausted) return issued;
+  issued.failure = IssueFailure::kCannotRecord;
+  issued.message = allocated.message;
+  Check(allocated, "allocating a serial number");
+  return issued;
 }
 
 bool StoreBackend::MarkWritten(uint32_t serial) {
-  return Check(store_->MarkWritten(serial),
+  return Check(Retrying([&] { return store_->MarkWritten(serial); }),
                "marking serial " + std::to_string(serial) + " written");
 }
 
@@ -143,7 +165,7 @@ bool StoreBackend::Confirm(uint32_t serial, const std::string& port) {
 
 bool StoreBackend::Begin(const std::string& port, const std::string& fwBefore) {
   const store::ResultOf<int64_t> begun =
-      store_->BeginUnit(settings_.station, port, fwBefore, NowMs());
+      Retrying([&] { return store_->BeginUnit(settings_.station, port, fwBefore, NowMs()); });
   if (!Check(begun, "recording the unit on " + port)) return false;
   openUnits_[port] = begun.value;
   return true;
@@ -157,14 +179,17 @@ bool StoreBackend::Record(const UnitRecord& unit) {
   std::optional<uint32_t> verified;
   if (confirmed != confirmed_.end()) verified = confirmed->second;
   confirmed_.erase(unit.port);
-  if (verified && !Check(store_->MarkVerified(*verified, unitId),
+  if (verified && !Check(Retrying([&] { return store_->MarkVerified(*verified, unitId); }),
                          "marking serial " + std::to_string(*verified) + " verified"))
     return false;
   bool kept = true;
   for (const auto& [step, outcome] : unit.steps)
-    kept = Check(store_->AddStep(unitId, StepName(step), outcome.result, outcome.seconds, ""),
-                 "recording a step of the unit on " + unit.port) &&
-           kept;
+    kept =
+        Check(Retrying([&] {
+                return store_->AddStep(unitId, StepName(step), outcome.result, outcome.seconds, "");
+              }),
+              "recording a step of the unit on " + unit.port) &&
+        kept;
   store::UnitEnd end;
   // The unit holds the number only once its read-back showed it.
   if (verified) end.serial = *verified;
@@ -172,7 +197,8 @@ bool StoreBackend::Record(const UnitRecord& unit) {
   end.verdict = store::ParseVerdict(unit.verdict).value_or(store::Verdict::kFailed);
   end.reason = unit.reason;
   end.endedAt = NowMs();
-  return Check(store_->EndUnit(unitId, end), "recording the end of the unit on " + unit.port) &&
+  return Check(Retrying([&] { return store_->EndUnit(unitId, end); }),
+               "recording the end of the unit on " + unit.port) &&
          kept;
 }
 
@@ -181,7 +207,10 @@ void StoreBackend::Beat(const std::string& state, const std::string& message) {
   if (state == beatState_ && now - beatAt_ < kBeatInterval) return;
   beatState_ = state;
   beatAt_ = now;
-  Check(store_->Heartbeat(settings_.station, state, message), "the station's heartbeat");
+  // The live state is sent again with the next change or beat: a database away now is told
+  // by the calls that must reach it.
+  const store::Result beat = store_->Heartbeat(settings_.station, state, message);
+  if (beat.status != store::Status::kUnreachable) Check(beat, "the station's heartbeat");
 }
 
 void StoreBackend::PortChanged(const PortLive& live) {
@@ -198,7 +227,8 @@ void StoreBackend::PortChanged(const PortLive& live) {
   if (open != openUnits_.end()) port.unitId = open->second;
   port.since = NowMs();
   port.message = live.message;
-  Check(store_->SetPortState(port), "the state of " + live.port);
+  const store::Result set = store_->SetPortState(port);
+  if (set.status != store::Status::kUnreachable) Check(set, "the state of " + live.port);
 }
 
 }  // namespace kr::station

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +35,11 @@ class StoreBackend final : public SerialSource, public UnitRecorder, public Live
   static std::unique_ptr<StoreBackend> Open(const StoreSettings& settings, std::string& error);
 
   const std::string& Location() const { return store_->Location(); }
+  // While the database cannot be reached every call waits and tries again, with a pause
+  // growing from 0.5 s to 10 s: `waiting` is told each pause ("database unreachable,
+  // retrying in N s"), and the calls give up once `givingUp` answers true.
+  void OnUnreachable(std::function<void(const std::string&)> waiting,
+                     std::function<bool()> givingUp);
   // Units this station left running when it was last ended, now closed as failed.
   int64_t CloseAbandoned();
   // This station's numbers not yet verified or void, lowest first.
@@ -55,6 +61,9 @@ class StoreBackend final : public SerialSource, public UnitRecorder, public Live
  private:
   StoreBackend(std::unique_ptr<store::Store> store, const StoreSettings& settings);
   bool Check(const store::Result& result, const std::string& what);
+  // Runs `call` until it reaches the database (or the station gives up).
+  template <typename Call>
+  auto Retrying(Call call) -> decltype(call());
 
   std::unique_ptr<store::Store> store_;
   StoreSettings settings_;
@@ -62,6 +71,8 @@ class StoreBackend final : public SerialSource, public UnitRecorder, public Live
   std::map<std::string, uint32_t> confirmed_;  // port -> the number its unit read back
   int64_t attempts_ = 0;                       // request ids of units never begun
   std::string failure_;
+  std::function<void(const std::string&)> waiting_;
+  std::function<bool()> givingUp_;
   std::string beatState_;
   std::chrono::steady_clock::time_point beatAt_{};
 };

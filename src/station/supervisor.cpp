@@ -76,6 +76,14 @@ Supervisor::Supervisor(const StationOptions& options, std::string self, StationR
 Supervisor::~Supervisor() = default;
 
 StationTally Supervisor::Run(const std::atomic<bool>& interrupted) {
+  // While the database is away the station waits where it is: no number, no new unit; the
+  // workers' steps go on, and what they tell waits in the line queue to be recorded in order.
+  store_.OnUnreachable(
+      [this](const std::string& text) {
+        report_.Tell({{"event", "database-unreachable"}, {"message", text}}, text);
+        report_.Draw();
+      },
+      [&interrupted] { return interrupted.load(); });
   for (size_t i = 0; i < options_.ports.size(); ++i) {
     ports_.push_back(std::make_unique<PortState>());
     ports_.back()->name = options_.ports[i].name;

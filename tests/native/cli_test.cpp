@@ -348,5 +348,75 @@ TEST_F(Cli, StoppingTheStationLetsTheUploadFinishAndStartsNoNewStep) {
   EXPECT_EQ(units[0].at("verdict"), "stopped");
 }
 
+// The files of a station before the store: 100 confirmed, 101 issued only.
+constexpr char kOldJournal[] =
+    "issued 100 COM3 2024-05-01T10:00:00Z\n"
+    "issued 101 COM4 2024-05-01T10:00:05Z\n"
+    "confirmed 100 COM3 2024-05-01T10:00:09Z\n";
+constexpr char kOldLog[] =
+    "time,port,serial,fw_before,fw_after,identity,identity_seconds,voice,voice_seconds,gps,"
+    "gps_seconds,firmware,firmware_seconds,verdict\n"
+    "2024-05-01T10:01:00Z,COM3,100,1.0,2.2,ok,1.5,,,,,ok,48.0,ok\n"
+    "2024-05-01T10:01:30Z,COM4,101,1.0,1.0,device-refused,2.0,,,,,skipped,0,failed\n";
+
+TEST_F(Cli, TheStoreCommandsImportAndReport) {
+  work.Write("kr-serials.journal", kOldJournal);
+  work.Write("kr-production.csv", kOldLog);
+  work.Write("broken.csv", std::string(kOldLog) + "2024-05-01T10:02:00Z,COM5,not a row\n");
+  const std::string url = "postgresql://station:sekrit@127.0.0.1:1/kr";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> says;  // in standard output and error together
+  };
+  const Case cases[] = {
+      // A line the import cannot read is named, and nothing at all comes in.
+      {{"store", "import", "--journal", "kr-serials.journal", "--log", "broken.csv", "--station",
+        "old", "--serial-from", "100", "--serial-to", "199"},
+       7,
+       {"nothing imported", "broken.csv", "line 4"}},
+      {{"report", "units"}, 0, {"id "}},
+      {{"store", "import", "--journal", "kr-serials.journal", "--log", "kr-production.csv",
+        "--station", "old", "--serial-from", "100", "--serial-to", "199"},
+       0,
+       {"1 verified and 1 void serial number(s), 2 unit(s)"}},
+      {{"report", "units", "--csv"},
+       0,
+       {"id,ended,station,port,serial,fw_before,fw_after,verdict,reason,rework,steps\n",
+        ",2024-05-01T10:01:00Z,old,COM3,100,1.0,2.2,ok,,0,identity=ok firmware=ok\n"}},
+      {{"report", "units", "--verdict", "failed", "--from", "2024-05-01", "--to", "2024-05-02"},
+       0,
+       {"COM4", "identity=device-refused"}},
+      {{"--json", "report", "units", "--station", "nobody"}, 0, {}},
+      {{"report", "units", "--from", "May 1st"}, 2, {"not a UTC time"}},
+      {{"report", "serial", "101"}, 0, {"Serial number 101 of series default: void"}},
+      {{"--json", "report", "serial", "100"},
+       0,
+       {"\"state\":\"verified\"", "\"verified\":\"2024-05-01T10:00:09Z\""}},
+      {{"report", "serial", "7"}, 7, {"serial number 7 was never handed out"}},
+      {{"report", "yield", "--csv"},
+       0,
+       {"step,identity,2,1,0.5000\n", "day,2024-05-01,2,1,0.5000\n"}},
+      // The password of a database URL never shows.
+      {{"report", "units", "--db", url}, 7, {"postgresql://station:***@127.0.0.1:1/kr"}},
+      {{"station", "--ports", "COM3", "--recipe", "firmware", "--log", "kr-production.csv"},
+       2,
+       {"kr-upgrade store import --journal F --log F"}},
+  };
+  for (const Case& run : cases) {
+    std::string line;
+    for (const std::string& arg : run.args) line += arg + " ";
+    SCOPED_TRACE(line);
+    const testing::CliRun done = RunCli(run.args, work.Path());
+    const std::string said = done.out + done.err;
+    EXPECT_EQ(done.status, run.status) << said;
+    for (const std::string& text : run.says)
+      EXPECT_NE(said.find(text), std::string::npos) << text << " in:\n" << said;
+    EXPECT_EQ(said.find("sekrit"), std::string::npos) << said;
+  }
+  // The broken import left nothing: only the good one's two units are there.
+  EXPECT_EQ(testing::StoreUnitRows(work.Path() + "/kr-station.db").size(), 2u);
+}
+
 }  // namespace
 }  // namespace kr

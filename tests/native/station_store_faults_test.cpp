@@ -294,6 +294,46 @@ int Refused(StoreFaults& t, const std::vector<std::string>& args, const std::str
   return 1;
 }
 
+// Runs a station on three devices while `outage` happens to the server; it must go on after.
+int ThroughOutage(StoreFaults& t, const std::function<void(testing::PgServer&)>& outage) {
+  std::string error;
+  testing::PgServer* server = testing::SharedPgServer(error);
+  EXPECT_TRUE(server) << error;
+  if (!server) return 0;
+  CliProcess station;
+  EXPECT_TRUE(station.Start(t.Station("line-1", StoreFaults::Ports(3, 3)), t.work.Path()));
+  // In the middle of the run: the station has opened its store and started its workers (a
+  // store it cannot reach at start is refused instead).
+  EXPECT_TRUE(Until([&] { return station.Out().find("\"event\":\"worker\"") != std::string::npos; },
+                    seconds(30)));
+  std::this_thread::sleep_for(milliseconds(std::uniform_int_distribution<>(0, 800)(t.random)));
+  outage(*server);
+  const int status = station.Wait(seconds(180));
+  t.said += station.Out() + station.Err();
+  EXPECT_EQ(status, 0) << t.said;
+  t.AwaitQuiet();
+  return 1;
+}
+
+int ServerStoppedTwice(StoreFaults& t) {
+  return ThroughOutage(t, [](testing::PgServer& server) {
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_TRUE(server.Halt());
+      std::this_thread::sleep_for(seconds(3));
+      EXPECT_TRUE(server.Resume());
+      std::this_thread::sleep_for(milliseconds(700));
+    }
+  });
+}
+
+int ServerPaused(StoreFaults& t) {
+  return ThroughOutage(t, [](testing::PgServer& server) {
+    server.Freeze(true);
+    std::this_thread::sleep_for(seconds(10));
+    server.Freeze(false);
+  });
+}
+
 const StoreFault kStoreFaults[] = {
     {"the station killed at random moments and started again", 3, kBoth, true, KillStationRounds},
     {"a worker killed at a random moment", 2, kBoth, true, KillWorker},
@@ -303,6 +343,12 @@ const StoreFault kStoreFaults[] = {
     {"three stations on one store", 6, kBoth, true,
      [](StoreFaults& t) { return SeveralStations(t, 3); }},
     {"the range used up", 3, kBoth, true, RangeUsedUp},
+    {"the server stopped hard and started again, twice",
+     3,
+     {Backend::kPostgres},
+     true,
+     ServerStoppedTwice},
+    {"the server paused for ten seconds", 3, {Backend::kPostgres}, true, ServerPaused},
     {"a range that overlaps another series", 1, kBoth, false,
      [](StoreFaults& t) {
        auto opened = store::OpenStore(t.location);
