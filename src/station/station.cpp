@@ -7,6 +7,7 @@
 #include "console/exit_status.h"
 #include "console/os.h"
 #include "console/verdict.h"
+#include "operations/station_ops.h"
 #include "station/reconcile.h"
 #include "station/station_report.h"
 #include "station/store_backend.h"
@@ -110,21 +111,19 @@ class Station {
     return std::nullopt;
   }
 
-  // Each port opened once: one that does not exist or that another program holds is named.
+  // Each port opened and closed once, nothing sent: one that does not exist or that another
+  // program holds is named. (Whether a device answers there is the unit's own business.)
   std::optional<console::Verdict> CheckPorts() const {
     for (const console::PortArgument& named : options_.ports) {
       console::PortArgument port;
       std::string error;
       if (!console::ParsePortArgument(named.name, port, error))
         return console::Failure(ExitStatus::kNoDevice, error);
-      const ops::LocateResult located =
-          ops::Locate(port.choice, console::CallWithin(nullptr, options_.limits.Connect()));
-      ops::EndConnection();
-      if (located.outcome == ops::Outcome::kPortMissing ||
-          located.outcome == ops::Outcome::kPortInUse) {
+      const ops::Result tried = ops::TryPort(port.choice.comNumber);
+      if (!tried.Done()) {
         console::VerdictContext context;
         context.port = named.name;
-        return console::Judge(located, context);
+        return console::Judge(tried, context);
       }
     }
     return std::nullopt;

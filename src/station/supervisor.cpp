@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "operations/release_device.h"
+#include "operations/station_ops.h"
 #include "station/reconcile.h"
 
 namespace kr::station {

@@ -1,4 +1,4 @@
-#include "operations/release_device.h"
+#include "operations/station_ops.h"
 
 #include "protocol/update_mode.h"
 #include "serial/port.h"
@@ -10,6 +10,29 @@ namespace {
 constexpr int kReadBytes = 64;
 
 }  // namespace
+
+Result TryPort(int comNumber) {
+  Result result;
+  result.comNumber = comNumber;
+  ClosePort();
+  const bool opened = OpenComNumber(comNumber, kDeviceBaudRate);
+  const bool held = portHandle != nullptr;
+  ClosePort();
+  if (opened || held) return result;
+  switch (LastOpenFailure()) {
+    case platform::OpenFailure::kMissing:
+      result.outcome = Outcome::kPortMissing;
+      break;
+    case platform::OpenFailure::kInUse:
+      result.outcome = Outcome::kPortInUse;
+      break;
+    case platform::OpenFailure::kNone:
+    case platform::OpenFailure::kOther:
+      result.outcome = Outcome::kCannotOpenPort;
+      break;
+  }
+  return result;
+}
 
 Result ReleaseDevice(int comNumber) {
   Result result;
