@@ -139,10 +139,11 @@ bool PgServer::Start(std::string& error) {
   return true;
 }
 
-// A unix socket in the folder and no TCP port; nothing here needs to survive a power cut.
+// A unix socket in the folder and no TCP port. Nothing here needs to survive a power cut
+// (no fsync), but a commit must survive the server's own crash (Halt): a commit is written
+// to the WAL before it is answered.
 std::string PgServer::Options() const {
-  return "-k " + folder_ + " -c listen_addresses='' -c fsync=off " +
-         "-c synchronous_commit=off -c full_page_writes=off";
+  return "-k " + folder_ + " -c listen_addresses='' -c fsync=off -c full_page_writes=off";
 }
 
 bool PgServer::Halt() {
