@@ -8,6 +8,7 @@
 #include "console/connect.h"
 #include "console/port_argument.h"
 #include "identity/record_fields.h"
+#include "operations/station_ops.h"
 
 namespace kr::station {
 namespace {
@@ -16,6 +17,8 @@ namespace {
 // perhaps writing the number): the unit is read once it lets go.
 constexpr auto kHeldPortWait = std::chrono::seconds(120);
 constexpr auto kHeldPortPause = std::chrono::milliseconds(250);
+constexpr int kSilentTries = 4;
+constexpr auto kSilentPause = std::chrono::seconds(2);
 
 struct HeldSerial {
   bool answered = false;  // a unit answered on the port
@@ -31,6 +34,7 @@ HeldSerial ReadHeldSerial(const std::string& port, const console::TimeLimits& li
   std::string error;
   if (!console::ParsePortArgument(port, named, error)) return held;
   const auto until = std::chrono::steady_clock::now() + kHeldPortWait;
+  int silentTries = 0;
   for (;;) {
     const ops::ConnectResult connected = console::ConnectWithin(named.choice, nullptr, limits);
     ops::EndConnection();
@@ -42,7 +46,19 @@ HeldSerial ReadHeldSerial(const std::string& port, const console::TimeLimits& li
       std::this_thread::sleep_for(kHeldPortPause);
       continue;
     }
-    if (!connected.Done()) return held;
+    if (!connected.Done()) {
+      // A unit can be silent for a while (restarting after its programming, leaving update
+      // mode): "unit gone" only after it has stayed silent through several tries (a port that
+      // is not there at all is gone at once).
+      if (connected.outcome != ops::Outcome::kPortMissing && ++silentTries < kSilentTries) {
+        // A worker that lost its station may have left the unit in update mode, where it
+        // shows no banner: the exit token lets it show again.
+        ops::ReleaseDevice(named.choice.comNumber);
+        std::this_thread::sleep_for(kSilentPause);
+        continue;
+      }
+      return held;
+    }
     held.answered = true;
     if (connected.identity.valid)
       held.serial = RecordFieldText(connected.identity.record, RecordField::kSerialNumber);
