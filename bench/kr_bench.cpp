@@ -169,8 +169,8 @@ StationRun RunStation(int ports, const std::string& folder) {
   const double cpuStart = CpuSeconds(RUSAGE_CHILDREN);
   const Clock::time_point start = Clock::now();
   kr::testing::CliProcess station;
-  if (!station.Start({"station", "--ports", list, "--recipe", "firmware", "--log",
-                      "production-" + std::to_string(ports) + ".csv"},
+  if (!station.Start({"station", "--ports", list, "--recipe", "firmware", "--db",
+                      "station-" + std::to_string(ports) + ".db"},
                      folder))
     return run;
   const int status = station.Wait(std::chrono::minutes(5));

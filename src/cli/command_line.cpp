@@ -1,12 +1,14 @@
 #include "cli/command_line.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
 #include "cli/dashboard_command.h"
+#include "cli/store_commands.h"
 #include "console/exit_status.h"
 #include "console/os.h"
 #include "console/test_names.h"
@@ -15,14 +17,12 @@
 #include "protocol/packed_version.h"
 #include "station/station.h"
 #include "station/worker_main.h"
+#include "store/store.h"
 
 namespace kr::cli {
 namespace {
 
 using console::ExitStatus;
-
-constexpr char kDefaultJournal[] = "kr-serials.journal";
-constexpr char kDefaultLog[] = "kr-production.csv";
 
 std::string VersionText() {
   return std::string("kr-upgrade ") + KR_VERSION_TEXT + ", carrying firmware V" +
@@ -66,9 +66,27 @@ struct Arguments {
   uint32_t serialFrom = 0, serialTo = 0;
   bool loop = false;
   bool awaitDeparture = false;
-  std::string journal = kDefaultJournal;
-  std::string log = kDefaultLog;
+  std::string db;
+  std::string stationName;
+  std::string series = "default";
+  std::string rework = "keep";
+  std::string journal;
+  std::string log;
 };
+
+// The store the station uses: --db, else $KR_DB, else the file in the working folder.
+std::string StoreLocation(const std::string& given) {
+  if (!given.empty()) return given;
+  const char* fromEnvironment = std::getenv("KR_DB");
+  if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+  return store::kDefaultStoreFile;
+}
+
+std::string HostName() {
+  const char* name = std::getenv("HOSTNAME");
+  if (!name || !*name) name = std::getenv("COMPUTERNAME");
+  return name && *name ? name : "station";
+}
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "kr-upgrade: %s\n", why.c_str());
@@ -150,13 +168,65 @@ int RunCommandLine(int argc, char** argv) {
   station->add_option("--serial-to", args.serialTo, "last serial number to hand out");
   station->add_flag("--loop", args.loop,
                     "on each port, wait for a unit, run the recipe, wait for it to go, again");
-  station->add_option("--journal", args.journal, "serial-number journal")->capture_default_str();
-  station->add_option("--log", args.log, "production log (CSV)")->capture_default_str();
+  station->add_option("--db", args.db,
+                      "the store: a SQLite file (default kr-station.db, or $KR_DB) or "
+                      "postgresql://user@host/db (not in the Windows build, which stores "
+                      "locally only)");
+  station->add_option("--station", args.stationName,
+                      "this station's name in the store (default: the host name)");
+  station->add_option("--series", args.series, "the serial-number series")->capture_default_str();
+  station
+      ->add_option("--rework", args.rework,
+                   "keep: a unit already holding a verified number keeps it; new: a fresh one")
+      ->check(CLI::IsMember({"keep", "new"}))
+      ->capture_default_str();
+  // The journal and the CSV log are gone: their files go into the store once.
+  station->add_option("--journal", args.journal)->group("");
+  station->add_option("--log", args.log)->group("");
   station->add_option("--dir", args.folder, "folder of the voice files");
   station->add_option("--file", args.file, "the GPS sample file")->capture_default_str();
 
   DashboardArguments dashboardArgs;
   CLI::App* dashboard = AddDashboardCommand(app, dashboardArgs);
+  // The store: reports, and the files of a journal-and-CSV station brought into it.
+  StoreArguments stored;
+  const std::string dbHelp =
+      "the store (default kr-station.db, or $KR_DB): a SQLite file or a postgresql:// URL";
+  CLI::App* report = app.add_subcommand("report", "what the production store holds");
+  report->require_subcommand(1);
+  CLI::App* reportUnits =
+      report->add_subcommand("units", "the units, newest first, as a table, --csv or --json");
+  reportUnits->add_option("--from", stored.from,
+                          "units ended at or after (UTC, YYYY-MM-DD[THH:MM:SSZ])");
+  reportUnits->add_option("--to", stored.to, "units ended before (UTC)");
+  reportUnits->add_option("--station", stored.station, "one station's units");
+  reportUnits->add_option("--verdict", stored.verdict, "ok, failed or stopped");
+  reportUnits->add_flag("--csv", stored.csv, "comma-separated values");
+  CLI::App* reportSerial = report->add_subcommand("serial", "one serial number's whole history");
+  reportSerial->add_option("number", stored.serial, "the serial number")->required();
+  CLI::App* reportYield =
+      report->add_subcommand("yield", "first-pass yield per step and per day (UTC)");
+  reportYield->add_option("--from", stored.from, "units ended at or after (UTC)");
+  reportYield->add_option("--to", stored.to, "units ended before (UTC)");
+  reportYield->add_flag("--csv", stored.csv, "comma-separated values");
+  for (CLI::App* command : {reportUnits, reportSerial, reportYield})
+    command->add_option("--db", stored.db, dbHelp);
+  CLI::App* storeCommand = app.add_subcommand("store", "the production store itself");
+  storeCommand->require_subcommand(1);
+  CLI::App* import = storeCommand->add_subcommand(
+      "import",
+      "bring a serial-number journal and a production-log CSV into the store, all or "
+      "nothing");
+  import->add_option("--journal", stored.journal, "the journal (kr-serials.journal)")->required();
+  import->add_option("--log", stored.log, "the production log (kr-production.csv)")->required();
+  import->add_option("--series", stored.series, "the series its numbers belong to")
+      ->capture_default_str();
+  import->add_option("--station", stored.station, "the station its units are recorded for")
+      ->required();
+  import->add_option("--serial-from", stored.serialFrom,
+                     "the series' first number, when the store does not hold the series yet");
+  import->add_option("--serial-to", stored.serialTo, "the series' last number");
+  import->add_option("--db", stored.db, dbHelp);
 
   // One port's worker, started by the station; not for people.
   CLI::App* worker = app.add_subcommand("worker", "");
@@ -195,14 +265,27 @@ int RunCommandLine(int argc, char** argv) {
     if (station->count("--serial-from")) options.serialFrom = args.serialFrom;
     if (station->count("--serial-to")) options.serialTo = args.serialTo;
     options.loop = args.loop;
-    options.journalPath = args.journal;
-    options.logPath = args.log;
+    if (station->count("--journal") || station->count("--log"))
+      return Usage(
+          "the station keeps its numbers and units in the store (--db); bring a journal and a "
+          "log into it with: kr-upgrade store import --journal F --log F");
+    options.db = StoreLocation(args.db);
+    options.name = args.stationName.empty() ? HostName() : args.stationName;
+    options.series = args.series;
+    options.reworkNew = args.rework == "new";
     options.voiceFolder = Absolute(args.folder);
     options.gpsFile = Absolute(args.file);
     options.limits = limits;
     options.json = args.json;
     return station::RunStation(options, console::SelfPath(argv[0]));
   }
+
+  stored.db = StoreLocation(stored.db);
+  stored.json = args.json;
+  if (reportUnits->parsed()) return RunReportUnits(stored);
+  if (reportSerial->parsed()) return RunReportSerial(stored);
+  if (reportYield->parsed()) return RunReportYield(stored);
+  if (import->parsed()) return RunStoreImport(stored);
 
   console::PortArgument port;
   if (!console::ParsePortArgument(args.port, port, error)) return Usage(error);

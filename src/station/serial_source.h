@@ -1,12 +1,10 @@
 // Where the station's serial numbers come from: a number is recorded durably before any
-// device sees it and is never handed out twice; the device's read-back confirms it. The
-// journal file is one such source; a shared store can be another.
+// device sees it and is never handed out twice; the device's read-back confirms it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kr::station {
 
@@ -18,15 +16,16 @@ enum class IssueFailure {
 struct IssuedSerial {
   std::optional<uint32_t> serial;
   IssueFailure failure = IssueFailure::kUsedUp;  // why there is none
+  std::string message;                           // what went wrong, for kCannotRecord
 };
 
 class SerialSource {
  public:
   virtual ~SerialSource() = default;
-  // Numbers handed out in earlier runs whose device never confirmed them, in order.
-  virtual std::vector<uint32_t> Unconfirmed() const = 0;
   // The next number for the unit on `port`, recorded before it is returned.
   virtual IssuedSerial Issue(const std::string& port) = 0;
+  // The worker is about to write `serial` into the unit: from now on it may be on a device.
+  virtual bool MarkWritten(uint32_t serial) = 0;
   // Records that the unit on `port` now holds `serial`.
   virtual bool Confirm(uint32_t serial, const std::string& port) = 0;
 };

@@ -8,9 +8,9 @@
 #include "console/os.h"
 #include "console/verdict.h"
 #include "operations/station_ops.h"
-#include "station/production_log.h"
-#include "station/serial_journal.h"
+#include "station/reconcile.h"
 #include "station/station_report.h"
+#include "station/store_backend.h"
 #include "station/supervisor.h"
 
 namespace kr::station {
@@ -22,12 +22,6 @@ std::atomic<bool> interrupted{false};
 
 void NoteInterrupt() {
   interrupted = true;
-}
-
-std::string JoinNumbers(const std::vector<uint32_t>& numbers) {
-  std::string text;
-  for (uint32_t n : numbers) text += (text.empty() ? "" : ", ") + std::to_string(n);
-  return text;
 }
 
 std::vector<std::string> PortNames(const StationOptions& options) {
@@ -50,33 +44,59 @@ class Station {
     if (!options_.loop)
       if (const std::optional<console::Verdict> missing = CheckPorts()) return End(*missing);
     std::string error;
-    const bool numbered = std::find(options_.recipe.begin(), options_.recipe.end(),
-                                    Step::kIdentity) != options_.recipe.end();
-    if (numbered) {
-      auto journal = std::make_unique<SerialJournal>();
-      if (!journal->Open(options_.journalPath, *options_.serialFrom, *options_.serialTo, error))
-        return End(console::Failure(ExitStatus::kFileError, error));
-      const std::vector<uint32_t> unconfirmed = journal->Unconfirmed();
-      if (!unconfirmed.empty()) {
-        report_.Tell({{"event", "journal"}, {"unconfirmed", unconfirmed}},
-                     "Serial numbers handed out earlier but never confirmed on a device: " +
-                         JoinNumbers(unconfirmed));
-      }
-      serials_ = std::move(journal);
-    }
-    if (!log_.Open(options_.logPath, error))
-      return End(console::Failure(ExitStatus::kFileError, error));
+    if (!OpenStore(error)) return End(console::Failure(ExitStatus::kFileError, error));
 
     console::OnInterrupt(NoteInterrupt);
     // A worker that has gone must not end the station.
     console::SurviveClosedOutput();
-    Supervisor supervisor(options_, self_, report_, serials_.get(), log_);
+    Supervisor supervisor(options_, self_, report_, *store_);
     const StationTally tally = supervisor.Run(interrupted);
     console::OnInterrupt(nullptr);
+    store_->Beat("stopped", "");
     return Summarise(tally);
   }
 
  private:
+  // Opens the store, closes what the last run of this station left running and settles the
+  // numbers it handed out that no read-back confirmed: all before any worker starts.
+  bool OpenStore(std::string& error) {
+    StoreSettings settings;
+    settings.location = options_.db;
+    settings.station = options_.name;
+    settings.series = options_.series;
+    if (Numbered()) {
+      settings.serialFrom = options_.serialFrom;
+      settings.serialTo = options_.serialTo;
+    }
+    settings.reworkNew = options_.reworkNew;
+    store_ = StoreBackend::Open(settings, error);
+    if (!store_) return false;
+    if (const int64_t closed = store_->CloseAbandoned())
+      report_.Tell({{"event", "abandoned-units"}, {"units", closed}},
+                   std::to_string(closed) + " unit(s) of the last run closed as failed");
+    std::vector<Settled> settled;
+    if (!Reconcile(*store_, "", options_.limits, settled, error)) {
+      error = "cannot settle the serial numbers of the last run in " + store_->Location() + ": " +
+              error;
+      return false;
+    }
+    for (const Settled& number : settled)
+      report_.Tell({{"event", "settled"},
+                    {"serial", number.serial},
+                    {"port", number.port},
+                    {"state", number.verified ? "verified" : "void"},
+                    {"reason", number.voidReason}},
+                   "Serial number " + std::to_string(number.serial) + " of the last run on " +
+                       number.port + ": " +
+                       (number.verified ? "verified on the unit" : "void, " + number.voidReason));
+    return true;
+  }
+
+  bool Numbered() const {
+    return std::find(options_.recipe.begin(), options_.recipe.end(), Step::kIdentity) !=
+           options_.recipe.end();
+  }
+
   std::optional<console::Verdict> CheckOptions() const {
     for (size_t i = 0; i < options_.ports.size(); ++i)
       for (size_t j = 0; j < i; ++j)
@@ -158,8 +178,7 @@ class Station {
   const StationOptions& options_;
   std::string self_;
   StationReport report_;
-  std::unique_ptr<SerialSource> serials_;
-  ProductionLog log_;
+  std::unique_ptr<StoreBackend> store_;
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The production station: the recipe on every port at once, one worker process per port,
-// serial numbers from a serial source, one record per unit.
+// serial numbers and one record per unit in the production store.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,10 @@ struct StationOptions {
   std::optional<uint32_t> serialFrom;
   std::optional<uint32_t> serialTo;
   bool loop = false;
-  std::string journalPath;
-  std::string logPath;
+  std::string db;    // the store: a SQLite file or a postgresql:// URL
+  std::string name;  // this station's name in the store
+  std::string series = "default";
+  bool reworkNew = false;   // a unit that holds a verified number gets a fresh one
   std::string voiceFolder;  // absolute, or empty
   std::string gpsFile;      // absolute
   console::TimeLimits limits;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "operations/station_ops.h"
-#include "station/utc_time.h"
+#include "station/reconcile.h"
 
 namespace kr::station {
 namespace {
@@ -16,6 +16,8 @@ namespace proto = protocol;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(200);
+// A step's progress goes to the store this often at most.
+constexpr auto kProgressInterval = std::chrono::seconds(1);
 // How long a unit whose worker died is left before the station opens its port: what the
 // worker had written is still in the line, and the device notices the close only once it has
 // taken that in (a unit at line rate behind a pty: some 8 KB, 0.7 s).
@@ -58,22 +60,35 @@ struct Supervisor::PortState {
   std::optional<Step> step;
   int stepNumber = 0;
   int units = 0;  // units the worker reported done
+  PortLive live;  // as last published
+  Clock::time_point progressAt{};
 };
 
 Supervisor::Supervisor(const StationOptions& options, std::string self, StationReport& report,
-                       SerialSource* serials, UnitRecorder& recorder)
+                       StoreBackend& store)
     : options_(options),
       self_(std::move(self)),
       report_(report),
-      serials_(serials),
-      recorder_(recorder) {}
+      store_(store),
+      numbered_(std::find(options.recipe.begin(), options.recipe.end(), Step::kIdentity) !=
+                options.recipe.end()) {}
 
 Supervisor::~Supervisor() = default;
 
 StationTally Supervisor::Run(const std::atomic<bool>& interrupted) {
+  // While the database is away the station waits where it is: no number, no new unit; the
+  // workers' steps go on, and what they tell waits in the line queue to be recorded in order.
+  store_.OnUnreachable(
+      [this](const std::string& text) {
+        report_.Tell({{"event", "database-unreachable"}, {"message", text}}, text);
+        report_.Draw();
+      },
+      [&interrupted] { return interrupted.load(); });
   for (size_t i = 0; i < options_.ports.size(); ++i) {
     ports_.push_back(std::make_unique<PortState>());
     ports_.back()->name = options_.ports[i].name;
+    ports_.back()->live.port = ports_.back()->name;
+    ports_.back()->live.stepCount = int(options_.recipe.size());
     Start(i, false);
   }
   bool toldStop = false;
@@ -87,6 +102,7 @@ StationTally Supervisor::Run(const std::atomic<bool>& interrupted) {
     WorkerLine line;
     if (lines_.Pop(line, kRedrawInterval)) Handle(line);
     ReleaseDue();
+    store_.Beat("running", storeFailed_ ? store_.Failure() : "");
     report_.Draw();
   }
   report_.Draw();
@@ -123,6 +139,7 @@ void Supervisor::Start(size_t index, bool unitOnPort) {
   report_.Tell({{"event", "worker"}, {"port", port.name}, {"pid", port.worker->Id()}},
                port.name + ": worker " + std::to_string(port.worker->Id()) + " started");
   report_.PortLine(index, options_.loop ? "waiting for a device" : "starting", true);
+  PublishPort(index, "waiting", "");
 }
 
 void Supervisor::TellAll(const proto::StationMessage& message) {
@@ -165,14 +182,17 @@ void Supervisor::Handle(const WorkerLine& line) {
                    port.step.reset();
                    port.stepNumber = 0;
                  },
-                 [&](const proto::UnitReached& m) { port.fwBefore = m.fwBefore; },
+                 [&](const proto::UnitReached& m) {
+                   port.fwBefore = m.fwBefore;
+                   if (!store_.Begin(port.name, m.fwBefore)) StoreFailed();
+                 },
                  [&](const proto::StepStarted& m) {
                    port.step = m.step;
                    ++port.stepNumber;
                  },
                  [&](const proto::NeedSerial&) { GiveSerial(line.port); },
                  [&](const proto::SerialConfirmed& m) {
-                   if (serials_) serials_->Confirm(m.serial, port.name);
+                   if (!store_.Confirm(m.serial, port.name)) StoreFailed();
                  },
                  [&](const proto::StepDone& m) {
                    port.steps[m.step] = {m.result, m.seconds};
@@ -182,6 +202,58 @@ void Supervisor::Handle(const WorkerLine& line) {
              },
              *message);
   Show(line.port, *message);
+  Publish(line.port, *message);
+}
+
+void Supervisor::PublishPort(size_t index, const std::string& state, const std::string& text) {
+  PortState& port = *ports_[index];
+  port.live.state = state;
+  port.live.message = text;
+  port.live.serial = port.serial;
+  if (state != "running") {
+    port.live.stepIndex = 0;
+    port.live.stepName.clear();
+    port.live.progress = 0;
+  }
+  store_.PortChanged(port.live);
+}
+
+void Supervisor::Publish(size_t index, const proto::WorkerMessage& message) {
+  PortState& port = *ports_[index];
+  std::visit(Overloaded{
+                 [&](const proto::Waiting& m) {
+                   PublishPort(
+                       index, m.what == proto::WaitingFor::kPort ? "gone" : "waiting",
+                       m.what == proto::WaitingFor::kDeparture ? "waiting for the unit to go" : "");
+                 },
+                 [&](const proto::UnitStarted&) { PublishPort(index, "running", "connecting"); },
+                 [&](const proto::StepStarted& m) {
+                   port.live.stepIndex = port.stepNumber;
+                   port.live.stepName = StepName(m.step);
+                   port.live.progress = 0;
+                   PublishPort(index, "running", "");
+                 },
+                 [&](const proto::Progress& m) {
+                   const Clock::time_point now = Clock::now();
+                   if (now - port.progressAt < kProgressInterval) return;
+                   port.progressAt = now;
+                   port.live.progress = m.figures.percent / 100.0;
+                   PublishPort(index, "running", ProgressText(m.figures));
+                 },
+                 [&](const proto::UnitDone& m) {
+                   PublishPort(index, m.verdict == proto::UnitVerdict::kOk ? "done" : "failed",
+                               m.reason);
+                 },
+                 [](const auto&) {},
+             },
+             message);
+}
+
+void Supervisor::StoreFailed() {
+  if (storeFailed_) return;
+  storeFailed_ = true;
+  report_.Tell({{"event", "store-failed"}, {"error", store_.Failure()}},
+               "The store failed (" + store_.Failure() + "): no serial number is handed out.");
 }
 
 void Supervisor::Show(size_t index, const proto::WorkerMessage& message) {
@@ -229,19 +301,25 @@ void Supervisor::Show(size_t index, const proto::WorkerMessage& message) {
 
 void Supervisor::GiveSerial(size_t index) {
   PortState& port = *ports_[index];
-  if (!serials_) {
+  if (!numbered_ || storeFailed_) {
     port.worker->Send(proto::NoSerial{proto::NoSerialWhy::kCannotIssue});
     return;
   }
-  const IssuedSerial issued = serials_->Issue(port.name);
+  const IssuedSerial issued = store_.Issue(port.name);
   if (issued.serial) {
     port.serial = issued.serial;
+    // From here on the number may reach the unit: a crash leaves it written, and the next
+    // reconciliation reads the unit to settle it.
+    if (!store_.MarkWritten(*issued.serial)) {
+      StoreFailed();
+      port.worker->Send(proto::NoSerial{proto::NoSerialWhy::kCannotIssue});
+      return;
+    }
     port.worker->Send(proto::SerialGiven{*issued.serial});
     return;
   }
   if (issued.failure == IssueFailure::kCannotRecord) {
-    report_.Tell({{"event", "journal-failed"}, {"port", port.name}},
-                 "Cannot write the serial-number journal: " + port.name + " gets no number.");
+    StoreFailed();
     port.worker->Send(proto::NoSerial{proto::NoSerialWhy::kCannotIssue});
     return;
   }
@@ -261,16 +339,15 @@ void Supervisor::GiveSerial(size_t index) {
 void Supervisor::RecordUnit(size_t index, const proto::UnitDone& done) {
   PortState& port = *ports_[index];
   UnitRecord unit;
-  unit.time = UtcTimestamp();
   unit.port = port.name;
-  unit.serial = done.serial ? std::to_string(*done.serial) : std::string();
+  unit.serial = done.serial;
   unit.fwBefore = done.fwBefore;
   unit.fwAfter = done.fwAfter;
   unit.verdict = proto::UnitVerdictName(done.verdict);
+  unit.reason = done.reason;
   for (const proto::StepRecord& step : done.steps)
-    unit.steps[step.step] = {step.result, step.seconds};
-  if (!recorder_.Record(unit))
-    report_.Tell({{"event", "log-failed"}}, "Cannot write the production log.");
+    unit.steps.push_back({step.step, {step.result, step.seconds}});
+  if (!store_.Record(unit)) StoreFailed();
   port.unitActive = false;
   ++port.units;
   ++tally_.units;
@@ -289,20 +366,20 @@ void Supervisor::RecordUnit(size_t index, const proto::UnitDone& done) {
 void Supervisor::RecordCutUnit(size_t index, const std::string& why) {
   PortState& port = *ports_[index];
   UnitRecord unit;
-  unit.time = UtcTimestamp();
   unit.port = port.name;
-  unit.serial = port.serial ? std::to_string(*port.serial) : std::string();
+  unit.serial = port.serial;
   unit.fwBefore = port.fwBefore;
   unit.verdict = "failed";
+  unit.reason = why == "worker-ended" ? "worker ended" : why;
   for (Step step : options_.recipe) {
     const auto done = port.steps.find(step);
     if (done != port.steps.end())
-      unit.steps[step] = done->second;
+      unit.steps.push_back({step, done->second});
     else
-      unit.steps[step] = {port.step == step ? why : "skipped", 0.0};
+      unit.steps.push_back({step, {port.step == step ? why : "skipped", 0.0}});
   }
-  if (!recorder_.Record(unit))
-    report_.Tell({{"event", "log-failed"}}, "Cannot write the production log.");
+  if (!store_.Record(unit)) StoreFailed();
+  PublishPort(index, "failed", unit.reason);
   port.unitActive = false;
   ++tally_.units;
   ++tally_.failed;
@@ -332,8 +409,31 @@ void Supervisor::Release(size_t index) {
   report_.Tell({{"event", "unit-released"}, {"port", port.name}, {"released", released}},
                port.name + ": " + text);
   report_.PortLine(index, text, true);
+  SettleNumbersOf(index);
   // With --loop the line goes on: a new worker, which first lets the cut unit go.
   if (options_.loop && !stopping_) Start(index, true);
+}
+
+// The number the dead worker may have written is settled by reading the unit, now that it is
+// out of update mode.
+void Supervisor::SettleNumbersOf(size_t index) {
+  if (!numbered_) return;
+  PortState& port = *ports_[index];
+  std::vector<Settled> settled;
+  std::string error;
+  if (!Reconcile(store_, port.name, options_.limits, settled, error)) {
+    report_.Tell({{"event", "store-failed"}, {"error", error}},
+                 port.name + ": cannot settle its serial numbers: " + error);
+    return;
+  }
+  for (const Settled& number : settled)
+    report_.Tell({{"event", "settled"},
+                  {"serial", number.serial},
+                  {"port", number.port},
+                  {"state", number.verified ? "verified" : "void"},
+                  {"reason", number.voidReason}},
+                 port.name + ": serial number " + std::to_string(number.serial) + " " +
+                     (number.verified ? "verified on the unit" : "void, " + number.voidReason));
 }
 
 void Supervisor::Ended(size_t index) {
@@ -356,6 +456,9 @@ void Supervisor::Ended(size_t index) {
     port.releaseAt = Clock::now() + kReleaseDelay;
     return;
   }
+  // A number the unit never read back (its write failed or was cut) is settled now that the
+  // worker has let go of the port.
+  SettleNumbersOf(index);
   if (!stopping_ && (options_.loop || port.endStatus >= 128)) {
     report_.Tell({{"event", "worker-ended"}, {"port", port.name}, {"status", port.endStatus}},
                  port.name + ": worker ended (" + EndText(port.endStatus) + ")");

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "station/serial_source.h"
 #include "station/station.h"
 #include "station/station_report.h"
-#include "station/unit_recorder.h"
+#include "station/store_backend.h"
 #include "station/worker_process.h"
 
 namespace kr::station {
@@ -26,9 +25,9 @@ struct StationTally {
 
 class Supervisor {
  public:
-  // `serials` may be null when the recipe writes no identity.
+  // `store` hands out the numbers, records the units and takes the live state.
   Supervisor(const StationOptions& options, std::string self, StationReport& report,
-             SerialSource* serials, UnitRecorder& recorder);
+             StoreBackend& store);
   ~Supervisor();
 
   // Runs until every worker has ended; `interrupted` asks the workers to stop.
@@ -51,12 +50,18 @@ class Supervisor {
   void ReleaseDue();
   void Release(size_t index);
   std::string Where(size_t index) const;
+  void Publish(size_t index, const protocol::WorkerMessage& message);
+  void PublishPort(size_t index, const std::string& state, const std::string& text);
+  // A store write failed: no number is handed out any more, and the board says why.
+  void StoreFailed();
+  void SettleNumbersOf(size_t index);
 
   const StationOptions& options_;
   std::string self_;
   StationReport& report_;
-  SerialSource* serials_;
-  UnitRecorder& recorder_;
+  StoreBackend& store_;
+  bool numbered_ = false;     // the recipe writes serial numbers
+  bool storeFailed_ = false;  // a store write failed: numbers are no longer handed out
   LineQueue lines_;
   std::vector<std::unique_ptr<PortState>> ports_;
   bool stopping_ = false;  // the workers were told to stop or to finish

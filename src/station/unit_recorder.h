@@ -1,9 +1,12 @@
-// Where the station records each unit it ends: one record a unit, whatever became of it.
-// The CSV production log is one such recorder; a shared store can be another.
+// Where the station records each unit it handles: one record an attempt, begun when the unit
+// first answers and ended whatever became of it.
 #pragma once
 
-#include <map>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "station/recipe.h"
 
@@ -15,19 +18,21 @@ struct StepOutcome {
 };
 
 struct UnitRecord {
-  std::string time;  // when the unit ended, UTC
   std::string port;
-  std::string serial;  // empty when the recipe wrote none
+  std::optional<uint32_t> serial;  // none when the recipe wrote none
   std::string fwBefore;
   std::string fwAfter;
-  std::map<Step, StepOutcome> steps;
-  std::string verdict;  // "ok", "failed", "stopped"
+  std::vector<std::pair<Step, StepOutcome>> steps;  // in the order the recipe runs them
+  std::string verdict;                              // "ok", "failed", "stopped"
+  std::string reason;                               // why it failed or stopped
 };
 
 class UnitRecorder {
  public:
   virtual ~UnitRecorder() = default;
-  // False when the record could not be kept.
+  // The unit on `port` answered its first identity read.
+  virtual bool Begin(const std::string& port, const std::string& fwBefore) = 0;
+  // The unit on `port` ended; false when the record could not be kept.
   virtual bool Record(const UnitRecord& unit) = 0;
 };
 

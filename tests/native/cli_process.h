@@ -43,9 +43,7 @@ struct CliRun {
 CliRun RunCli(const std::vector<std::string>& args, const std::string& folder,
               std::chrono::milliseconds limit = std::chrono::milliseconds(60000));
 
-// The lines of a program's output, and the fields of one CSV line (a trailing comma gives a
-// last empty field).
+// The lines of a program's output.
 std::vector<std::string> Lines(const std::string& text);
-std::vector<std::string> CsvFields(const std::string& line);
 
 }  // namespace kr::testing

@@ -1,5 +1,5 @@
 // kr-upgrade against kr-sim: every command's main path and its errors (exit status and what
-// it says), the JSON events, and the production station with its log and journal.
+// it says), the JSON events, and the production station with its store.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,6 +21,7 @@
 #include "payload/voice_payload.h"
 #include "pty_line.h"
 #include "sim_process.h"
+#include "station_store_view.h"
 #include "work_folder.h"
 
 namespace kr {
@@ -29,7 +30,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing::CliProcess;
-using testing::CsvFields;
 using testing::Lines;
 using testing::RunCli;
 using testing::SimLaunch;
@@ -252,53 +252,46 @@ TEST_F(Cli, TheStationRunsFourDevicesAtOnceAndOneFailureStopsNoOther) {
              work.Path(), seconds(120));
   EXPECT_EQ(run.status, 8) << run.out << run.err;  // some units failed
 
-  // The log: one row per unit, the failures where they happened.
-  const std::vector<std::string> log = Lines(work.Read("kr-production.csv"));
-  ASSERT_EQ(log.size(), 5u) << work.Read("kr-production.csv");
-  EXPECT_EQ(log[0],
-            "time,port,serial,fw_before,fw_after,identity,identity_seconds,voice,voice_seconds,"
-            "gps,gps_seconds,firmware,firmware_seconds,verdict");
-  std::map<std::string, std::vector<std::string>> rows;
-  for (size_t i = 1; i < log.size(); ++i) {
-    const std::vector<std::string> fields = CsvFields(log[i]);
-    ASSERT_EQ(fields.size(), 14u) << log[i];
-    rows[fields[1]] = fields;
-  }
+  // The store: one unit row per unit, the failures where they happened.
+  const std::string store = work.Path() + "/kr-station.db";
+  const std::vector<testing::UnitRow> units = testing::StoreUnitRows(store);
+  ASSERT_EQ(units.size(), 4u);
+  std::map<std::string, testing::UnitRow> rows;
+  for (const testing::UnitRow& unit : units) rows[unit.at("port")] = unit;
   std::set<std::string> serials;
   for (const auto& [port, fields] : rows) {
-    serials.insert(fields[2]);
-    EXPECT_EQ(fields[3], "1.4") << port;
-    EXPECT_EQ(fields[5], "ok") << port;  // every unit got its number
+    serials.insert(fields.at("serial"));
+    EXPECT_EQ(fields.at("fw_before"), "1.4") << port;
+    EXPECT_EQ(fields.at("identity"), "ok") << port;  // every unit got its number
   }
   EXPECT_EQ(serials, (std::set<std::string>{"7000", "7001", "7002", "7003"}));
-  EXPECT_EQ(rows["COM3"][11], "ok");
-  EXPECT_EQ(rows["COM3"][13], "ok");
-  EXPECT_EQ(rows["COM5"][11], "ok");
-  EXPECT_EQ(rows["COM4"][11], "device-refused");
-  EXPECT_EQ(rows["COM4"][13], "failed");
-  EXPECT_EQ(rows["COM6"][11], "connection-lost");
-  EXPECT_EQ(rows["COM6"][13], "failed");
+  EXPECT_EQ(rows["COM3"]["firmware"], "ok");
+  EXPECT_EQ(rows["COM3"]["verdict"], "ok");
+  EXPECT_EQ(rows["COM5"]["firmware"], "ok");
+  EXPECT_EQ(rows["COM4"]["firmware"], "device-refused");
+  EXPECT_EQ(rows["COM4"]["verdict"], "failed");
+  EXPECT_EQ(rows["COM6"]["firmware"], "connection-lost");
+  EXPECT_EQ(rows["COM6"]["verdict"], "failed");
   EXPECT_FALSE(refusing.WaitForReport("upload kind=3", seconds(1)).empty());
 
-  // The journal: each number issued once and confirmed by the unit's read-back.
-  const std::string journal = work.Read("kr-serials.journal");
-  for (const std::string& serial : serials) {
-    EXPECT_NE(journal.find("issued " + serial + " "), std::string::npos) << journal;
-    EXPECT_NE(journal.find("confirmed " + serial + " "), std::string::npos) << journal;
-  }
-  EXPECT_EQ(Lines(journal).size(), 8u) << journal;
+  // Each number handed out once and verified by the unit's read-back.
+  const std::vector<store::SerialRecord> numbers = testing::StoreSerials(store);
+  ASSERT_EQ(numbers.size(), 4u);
+  for (const store::SerialRecord& number : numbers)
+    EXPECT_EQ(number.state, store::SerialState::kVerified) << number.serial;
 }
 
 TEST_F(Cli, AKilledStationNeverHandsOutANumberAgain) {
   SimProcess& first = StartSim(3, {"--baud-pace"});
   SimProcess& second = StartSim(4, {"--baud-pace"});
+  const std::string store = work.Path() + "/kr-station.db";
   CliProcess station;
   ASSERT_TRUE(station.Start({"station", "--ports", "COM3,COM4", "--recipe", "identity,firmware",
-                             "--serial-from", "10", "--serial-to", "19"},
+                             "--serial-from", "10", "--serial-to", "19", "--station", "line-1"},
                             work.Path()));
   // Killed once both units hold their numbers, in the middle of their firmware uploads.
   const auto until = std::chrono::steady_clock::now() + seconds(30);
-  while (Lines(work.Read("kr-serials.journal")).size() < 4 &&
+  while (!(first.ReceivedBytes().size() > 20000 && second.ReceivedBytes().size() > 20000) &&
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(milliseconds(20));
   station.Signal(SIGKILL);
@@ -310,23 +303,26 @@ TEST_F(Cli, AKilledStationNeverHandsOutANumberAgain) {
   EXPECT_FALSE(second.WaitForReport("exit", seconds(15)).empty());
   std::this_thread::sleep_for(milliseconds(300));  // the workers let go of the ports
 
-  // A number handed out just before a kill, never confirmed: reported, and never reused.
-  std::ofstream(work.Path() + "/kr-serials.journal", std::ios::app)
-      << "issued 12 COM9 2026-01-01T00:00:00Z\nissued 1";
-  const testing::CliRun rerun = RunCli({"station", "--ports", "COM3,COM4", "--recipe", "identity",
-                                        "--serial-from", "10", "--serial-to", "19"},
-                                       work.Path(), seconds(60));
-  EXPECT_EQ(rerun.status, 0) << rerun.out << rerun.err;
-  EXPECT_NE(rerun.out.find("never confirmed on a device: 12"), std::string::npos) << rerun.out;
-  const std::string journal = work.Read("kr-serials.journal");
-  std::multiset<std::string> issued;
-  for (const std::string& line : Lines(journal)) {
-    std::istringstream fields(line);
-    std::string what, serial;
-    if (fields >> what >> serial && what == "issued") issued.insert(serial);
+  // A number handed out just before a kill, on a port whose unit has gone since.
+  {
+    auto opened = store::OpenStore(store);
+    ASSERT_TRUE(opened.ok()) << opened.message;
+    EXPECT_EQ(opened.value->Allocate("default", "line-1", "COM9", "lost").value, 12);
   }
-  // The line the kill cut short is gone; 10 and 11 went to the first units, 12 was lost.
-  EXPECT_EQ(issued, (std::multiset<std::string>{"10", "11", "12", "13", "14"})) << journal;
+  const testing::CliRun rerun =
+      RunCli({"station", "--ports", "COM3,COM4", "--recipe", "identity", "--serial-from", "10",
+              "--serial-to", "19", "--station", "line-1"},
+             work.Path(), seconds(60));
+  EXPECT_EQ(rerun.status, 0) << rerun.out << rerun.err;
+  // The units of the killed run hold their numbers: verified; 12 is void and never reused.
+  EXPECT_NE(rerun.out.find("on COM9: void, unit gone"), std::string::npos) << rerun.out;
+  std::map<int64_t, std::string> states;
+  for (const store::SerialRecord& number : testing::StoreSerials(store))
+    states[number.serial] = store::SerialStateName(number.state);
+  EXPECT_EQ(
+      states,
+      (std::map<int64_t, std::string>{
+          {10, "verified"}, {11, "verified"}, {12, "void"}, {13, "verified"}, {14, "verified"}}));
 }
 
 TEST_F(Cli, StoppingTheStationLetsTheUploadFinishAndStartsNoNewStep) {
@@ -338,13 +334,82 @@ TEST_F(Cli, StoppingTheStationLetsTheUploadFinishAndStartsNoNewStep) {
   std::this_thread::sleep_for(seconds(3));  // well into the firmware upload
   station.Signal(SIGINT);
   EXPECT_EQ(station.Wait(seconds(30)), 9) << station.Out() << station.Err();
-  const std::vector<std::string> log = Lines(work.Read("kr-production.csv"));
-  ASSERT_EQ(log.size(), 2u);
-  const std::vector<std::string> row = CsvFields(log[1]);
-  ASSERT_EQ(row.size(), 14u);
-  EXPECT_EQ(row[11], "ok");      // the upload under way finished
-  EXPECT_EQ(row[9], "skipped");  // no new step
-  EXPECT_EQ(row[13], "stopped");
+  const std::vector<testing::UnitRow> units =
+      testing::StoreUnitRows(work.Path() + "/kr-station.db");
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].at("firmware"), "ok");  // the upload under way finished
+  EXPECT_EQ(units[0].at("gps"), "skipped");  // no new step
+  EXPECT_EQ(units[0].at("verdict"), "stopped");
+}
+
+// The files of a station before the store: 100 confirmed, 101 issued only.
+constexpr char kOldJournal[] =
+    "issued 100 COM3 2024-05-01T10:00:00Z\n"
+    "issued 101 COM4 2024-05-01T10:00:05Z\n"
+    "confirmed 100 COM3 2024-05-01T10:00:09Z\n";
+constexpr char kOldLog[] =
+    "time,port,serial,fw_before,fw_after,identity,identity_seconds,voice,voice_seconds,gps,"
+    "gps_seconds,firmware,firmware_seconds,verdict\n"
+    "2024-05-01T10:01:00Z,COM3,100,1.0,2.2,ok,1.5,,,,,ok,48.0,ok\n"
+    "2024-05-01T10:01:30Z,COM4,101,1.0,1.0,device-refused,2.0,,,,,skipped,0,failed\n";
+
+TEST_F(Cli, TheStoreCommandsImportAndReport) {
+  work.Write("kr-serials.journal", kOldJournal);
+  work.Write("kr-production.csv", kOldLog);
+  work.Write("broken.csv", std::string(kOldLog) + "2024-05-01T10:02:00Z,COM5,not a row\n");
+  const std::string url = "postgresql://station:sekrit@127.0.0.1:1/kr";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> says;  // in standard output and error together
+  };
+  const Case cases[] = {
+      // A line the import cannot read is named, and nothing at all comes in.
+      {{"store", "import", "--journal", "kr-serials.journal", "--log", "broken.csv", "--station",
+        "old", "--serial-from", "100", "--serial-to", "199"},
+       7,
+       {"nothing imported", "broken.csv", "line 4"}},
+      {{"report", "units"}, 0, {"id "}},
+      {{"store", "import", "--journal", "kr-serials.journal", "--log", "kr-production.csv",
+        "--station", "old", "--serial-from", "100", "--serial-to", "199"},
+       0,
+       {"1 verified and 1 void serial number(s), 2 unit(s)"}},
+      {{"report", "units", "--csv"},
+       0,
+       {"id,ended,station,port,serial,fw_before,fw_after,verdict,reason,rework,steps\n",
+        ",2024-05-01T10:01:00Z,old,COM3,100,1.0,2.2,ok,,0,identity=ok firmware=ok\n"}},
+      {{"report", "units", "--verdict", "failed", "--from", "2024-05-01", "--to", "2024-05-02"},
+       0,
+       {"COM4", "identity=device-refused"}},
+      {{"--json", "report", "units", "--station", "nobody"}, 0, {}},
+      {{"report", "units", "--from", "May 1st"}, 2, {"not a UTC time"}},
+      {{"report", "serial", "101"}, 0, {"Serial number 101 of series default: void"}},
+      {{"--json", "report", "serial", "100"},
+       0,
+       {"\"state\":\"verified\"", "\"verified\":\"2024-05-01T10:00:09Z\""}},
+      {{"report", "serial", "7"}, 7, {"serial number 7 was never handed out"}},
+      {{"report", "yield", "--csv"},
+       0,
+       {"step,identity,2,1,0.5000\n", "day,2024-05-01,2,1,0.5000\n"}},
+      // The password of a database URL never shows.
+      {{"report", "units", "--db", url}, 7, {"postgresql://station:***@127.0.0.1:1/kr"}},
+      {{"station", "--ports", "COM3", "--recipe", "firmware", "--log", "kr-production.csv"},
+       2,
+       {"kr-upgrade store import --journal F --log F"}},
+  };
+  for (const Case& run : cases) {
+    std::string line;
+    for (const std::string& arg : run.args) line += arg + " ";
+    SCOPED_TRACE(line);
+    const testing::CliRun done = RunCli(run.args, work.Path());
+    const std::string said = done.out + done.err;
+    EXPECT_EQ(done.status, run.status) << said;
+    for (const std::string& text : run.says)
+      EXPECT_NE(said.find(text), std::string::npos) << text << " in:\n" << said;
+    EXPECT_EQ(said.find("sekrit"), std::string::npos) << said;
+  }
+  // The broken import left nothing: only the good one's two units are there.
+  EXPECT_EQ(testing::StoreUnitRows(work.Path() + "/kr-station.db").size(), 2u);
 }
 
 }  // namespace

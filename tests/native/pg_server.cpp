@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,15 +131,51 @@ bool PgServer::Start(std::string& error) {
     error = "initdb failed:\n" + Tail(log);
     return false;
   }
-  // A unix socket in the folder and no TCP port; nothing here needs to survive a power cut.
-  const std::string options = "-k " + folder_ + " -c listen_addresses='' -c fsync=off " +
-                              "-c synchronous_commit=off -c full_page_writes=off";
-  if (Run({bin + "/pg_ctl", "start", "-D", data, "-l", log, "-w", "-t", "60", "-o", options},
+  if (Run({bin + "/pg_ctl", "start", "-D", data, "-l", log, "-w", "-t", "60", "-o", Options()},
           folder_ + "/pg_ctl.log") != 0) {
     error = "pg_ctl start failed:\n" + Tail(log) + Tail(folder_ + "/pg_ctl.log");
     return false;
   }
   return true;
+}
+
+// A unix socket in the folder and no TCP port. Nothing here needs to survive a power cut
+// (no fsync), but a commit must survive the server's own crash (Halt): a commit is written
+// to the WAL before it is answered.
+std::string PgServer::Options() const {
+  return "-k " + folder_ + " -c listen_addresses='' -c fsync=off -c full_page_writes=off";
+}
+
+bool PgServer::Halt() {
+  return Run({ServerBin() + "/pg_ctl", "stop", "-D", folder_ + "/data", "-m", "immediate", "-s"},
+             "/dev/null") == 0;
+}
+
+bool PgServer::Resume() {
+  return Run({ServerBin() + "/pg_ctl", "start", "-D", folder_ + "/data", "-l",
+              folder_ + "/server.log", "-w", "-t", "60", "-o", Options()},
+             folder_ + "/pg_ctl.log") == 0;
+}
+
+void PgServer::Freeze(bool frozen) {
+  std::ifstream pidFile(folder_ + "/data/postmaster.pid");
+  long postmaster = 0;
+  if (!(pidFile >> postmaster) || postmaster <= 0) return;
+  std::vector<pid_t> group = {pid_t(postmaster)};
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    char state;
+    long parent = 0;
+    if (rest >> state >> parent && parent == postmaster) group.push_back(pid_t(std::stol(name)));
+  }
+  for (pid_t pid : group) kill(pid, frozen ? SIGSTOP : SIGCONT);
 }
 
 void PgServer::Stop() {

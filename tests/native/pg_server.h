@@ -21,6 +21,12 @@ class PgServer {
   // initdb and pg_ctl start; false with `error` (the server's log included) when either fails.
   bool Start(std::string& error);
   void Stop();
+  // The server stopped hard (pg_ctl stop -m immediate), as a crash or a pulled cable would,
+  // and started again on the same data.
+  bool Halt();
+  bool Resume();
+  // SIGSTOP (or SIGCONT) to the postmaster and every process it started.
+  void Freeze(bool frozen);
 
   // Creates an empty database and answers a URL that reaches it, with `password` in it when
   // one is given (the server trusts its local users, so any password is let through).
@@ -32,6 +38,8 @@ class PgServer {
   std::string Url(const std::string& name, const std::string& password = "") const;
 
  private:
+  std::string Options() const;
+
   std::string folder_;
   pid_t guardian_ = -1;
   int guardianPipe_ = -1;

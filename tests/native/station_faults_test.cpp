@@ -1,6 +1,6 @@
 // The faults of the station and the command line that were mended, each a case against kr-sim
 // devices with kr-upgrade run as a process: what happens meanwhile, the exit status, what it
-// says, and what the devices, the log and the journal show afterwards.
+// says, and what the devices and the store show afterwards.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,6 +26,7 @@
 #include "pty_line.h"
 #include "sim_process.h"
 #include "station/worker_channel.h"
+#include "station_store_view.h"
 #include "work_folder.h"
 
 namespace kr {
@@ -34,21 +35,15 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing::CliProcess;
-using testing::CsvFields;
 using testing::Lines;
 using testing::SimProcess;
 
-// The production log's columns.
-enum Column {
-  kPort = 1,
-  kSerial = 2,
-  kFwBefore = 3,
-  kFwAfter = 4,
-  kIdentity = 5,
-  kGps = 9,
-  kFirmware = 11,
-  kVerdict = 13
-};
+// The fields of a unit row in the store.
+constexpr char kFwAfter[] = "fw_after";
+constexpr char kIdentity[] = "identity";
+constexpr char kGps[] = "gps";
+constexpr char kFirmware[] = "firmware";
+constexpr char kVerdict[] = "verdict";
 
 bool Until(const std::function<bool()>& done, milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
@@ -121,12 +116,8 @@ class StationFaults : public ::testing::Test {
         seconds(30));
     return pid;
   }
-  std::vector<std::vector<std::string>> LogRows() {
-    std::vector<std::vector<std::string>> rows;
-    const std::vector<std::string> lines = Lines(work.Read("kr-production.csv"));
-    for (size_t i = 1; i < lines.size(); ++i) rows.push_back(CsvFields(lines[i]));
-    return rows;
-  }
+  std::string Store() const { return work.Path() + "/kr-station.db"; }
+  std::vector<testing::UnitRow> LogRows() { return testing::StoreUnitRows(Store()); }
   // The lines of the report of the device on `com` that follow the first line starting with
   // `after`.
   std::vector<std::string> ReportAfter(int com, const std::string& after) {
@@ -138,6 +129,15 @@ class StationFaults : public ::testing::Test {
       seen = seen || line.compare(0, after.size(), after) == 0;
     }
     return following;
+  }
+
+  // A number of station "line-1" on COM9 left reserved, as a kill right after its allocation
+  // leaves it.
+  void PlantUnsettled() {
+    auto opened = store::OpenStore(Store());
+    ASSERT_TRUE(opened.ok()) << opened.message;
+    ASSERT_TRUE(opened.value->OpenSeries("default", 10, 19).ok());
+    ASSERT_TRUE(opened.value->Allocate("default", "line-1", "COM9", "planted").ok());
   }
 
   testing::ComFolder coms;
@@ -156,6 +156,7 @@ struct Fault {
   int status;
   std::vector<std::string> says;
   std::function<void(StationFaults&)> after;
+  std::function<void(StationFaults&)> before = nullptr;  // what the store holds beforehand
 };
 
 const std::string kDefaults = "Country:;FW:1.4;HW:0.1;Date:20;SN: 555;Dist:;Model:KR-1;";
@@ -178,7 +179,7 @@ const Fault kFaults[] = {
      8,
      {"\"released\":true", "\"status\":137", "\"unit\":\"failed\""},
      [](StationFaults& t) {
-       const auto rows = t.LogRows();
+       auto rows = t.LogRows();
        ASSERT_EQ(rows.size(), 1u);
        EXPECT_EQ(rows[0][kFirmware], "worker-ended");
        EXPECT_EQ(rows[0][kVerdict], "failed");
@@ -203,7 +204,7 @@ const Fault kFaults[] = {
      8,
      {"\"status\":134"},
      [](StationFaults& t) {
-       const auto rows = t.LogRows();
+       auto rows = t.LogRows();
        ASSERT_EQ(rows.size(), 2u);
        EXPECT_EQ(rows[0][kVerdict], "failed");
        EXPECT_EQ(rows[1][kFirmware], "ok");
@@ -229,7 +230,7 @@ const Fault kFaults[] = {
      8,
      {"the device did not answer within 3 s"},
      [](StationFaults& t) {
-       const auto rows = t.LogRows();
+       auto rows = t.LogRows();
        ASSERT_EQ(rows.size(), 1u);
        EXPECT_EQ(rows[0][kVerdict], "failed");
      }},
@@ -279,9 +280,7 @@ const Fault kFaults[] = {
      nullptr,
      3,
      {"COM7 does not exist"},
-     [](StationFaults& t) {
-       EXPECT_EQ(t.work.Read("kr-serials.journal").find("issued"), std::string::npos);
-     }},
+     [](StationFaults& t) { EXPECT_TRUE(testing::StoreSerials(t.Store()).empty()); }},
     {"a looping station waits for a port to appear",
      {},
      {},
@@ -296,7 +295,11 @@ const Fault kFaults[] = {
      0,
      {"\"event\":\"unit-done\""},
      [](StationFaults& t) {
-       EXPECT_NE(t.work.Read("kr-serials.journal").find("confirmed 1 COM7"), std::string::npos);
+       const std::vector<store::SerialRecord> serials = testing::StoreSerials(t.Store());
+       ASSERT_EQ(serials.size(), 1u);
+       EXPECT_EQ(serials[0].serial, 1);
+       EXPECT_EQ(serials[0].port, "COM7");
+       EXPECT_EQ(serials[0].state, store::SerialState::kVerified);
      }},
     {"a port in use by another program is told so",
      {{3, {"--baud-pace"}}},
@@ -323,25 +326,31 @@ const Fault kFaults[] = {
      10,
      {"The serial numbers 5 to 5 are used up", "no serial number left in the range"},
      [](StationFaults& t) {
-       const auto rows = t.LogRows();
+       auto rows = t.LogRows();
        ASSERT_EQ(rows.size(), 2u);
        EXPECT_NE(rows[0][kIdentity], rows[1][kIdentity]);
-       for (const auto& row : rows)
+       for (auto& row : rows)
          EXPECT_TRUE(row[kIdentity] == "ok" || row[kIdentity] == "serials-used-up")
              << row[kIdentity];
      }},
-    {"the start-up report survives a kill right after it",
+    {"the start-up settlement survives a kill right after it",
      {},
-     {{"kr-serials.journal", "issued 12 COM9 2026-01-01T00:00:00Z\n"}},
+     {},
      {"station", "--loop", "--ports", "COM3", "--recipe", "identity", "--serial-from", "10",
-      "--serial-to", "19"},
+      "--serial-to", "19", "--station", "line-1"},
      [](StationFaults& t, CliProcess& station) {
-       EXPECT_TRUE(t.WaitForOutput(station, "never confirmed on a device: 12", seconds(10)));
+       EXPECT_TRUE(t.WaitForOutput(station, "on COM9: void, unit gone", seconds(10)));
        station.Signal(SIGKILL);
      },
      128 + SIGKILL,
-     {"never confirmed on a device: 12"},
-     nullptr},
+     {"Serial number 10 of the last run on COM9: void, unit gone"},
+     [](StationFaults& t) {
+       const std::vector<store::SerialRecord> serials = testing::StoreSerials(t.Store());
+       ASSERT_FALSE(serials.empty());
+       EXPECT_EQ(serials[0].state, store::SerialState::kVoid);
+       EXPECT_EQ(serials[0].voidReason, "unit gone");
+     },
+     [](StationFaults& t) { t.PlantUnsettled(); }},
     {"a stopped station counts the units it stopped",
      {{3, {"--baud-pace"}}},
      {{"GPS.txt", "$GPRMC,1\r\n"}},
@@ -353,7 +362,7 @@ const Fault kFaults[] = {
      9,
      {"1 unit(s) stopped"},
      [](StationFaults& t) {
-       const auto rows = t.LogRows();
+       auto rows = t.LogRows();
        ASSERT_EQ(rows.size(), 1u);
        EXPECT_EQ(rows[0][kFirmware], "ok");
        EXPECT_EQ(rows[0][kGps], "skipped");
@@ -420,6 +429,7 @@ TEST_F(StationFaults, EachFaultIsMended) {
     SCOPED_TRACE(fault.name);
     for (const auto& [com, args] : fault.sims) StartSim(com, args);
     for (const auto& [name, bytes] : fault.files) work.Write(name, bytes);
+    if (fault.before) fault.before(*this);
     if (!fault.args.empty()) {
       CliProcess run;
       ASSERT_TRUE(run.Start(fault.args, work.Path()));
@@ -439,7 +449,7 @@ TEST_F(StationFaults, EachFaultIsMended) {
         },
         seconds(15)));
     sims.clear();
-    for (const char* name : {"kr-production.csv", "kr-serials.journal", "DefaultSN.Dat", "GPS.txt"})
+    for (const char* name : {"kr-station.db", "DefaultSN.Dat", "GPS.txt"})
       std::remove((work.Path() + "/" + name).c_str());
   }
 }
