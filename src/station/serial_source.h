@@ -17,13 +17,17 @@ struct IssuedSerial {
   std::optional<uint32_t> serial;
   IssueFailure failure = IssueFailure::kUsedUp;  // why there is none
   std::string message;                           // what went wrong, for kCannotRecord
+  // The unit already held `serial`, verified in this series, and keeps it (rework).
+  bool kept = false;
 };
 
 class SerialSource {
  public:
   virtual ~SerialSource() = default;
-  // The next number for the unit on `port`, recorded before it is returned.
-  virtual IssuedSerial Issue(const std::string& port) = 0;
+  // The number for the unit on `port`, which holds `held` (none without a valid record): the
+  // held one again when it is verified in this series and reworked units keep theirs,
+  // otherwise the next, recorded before it is returned.
+  virtual IssuedSerial Issue(const std::string& port, std::optional<uint32_t> held) = 0;
   // The worker is about to write `serial` into the unit: from now on it may be on a device.
   virtual bool MarkWritten(uint32_t serial) = 0;
   // Records that the unit on `port` now holds `serial`.

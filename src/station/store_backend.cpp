@@ -89,6 +89,7 @@ auto StoreBackend::Retrying(Call call) -> decltype(call()) {
   auto pause = kFirstRetryPause;
   for (;;) {
     auto result = call();
+    Reached(result);
     if (result.status != store::Status::kUnreachable || (givingUp_ && givingUp_())) return result;
     char text[96];
     std::snprintf(text, sizeof text, "database unreachable, retrying in %.1f s",
@@ -100,6 +101,13 @@ auto StoreBackend::Retrying(Call call) -> decltype(call()) {
     }
     pause = std::min(pause * 2, kLongestRetryPause);
   }
+}
+
+void StoreBackend::Reached(const store::Result& result) {
+  const bool away = result.status == store::Status::kUnreachable;
+  if (away == isAway_) return;
+  isAway_ = away;
+  if (away_) away_(away);
 }
 
 bool StoreBackend::Check(const store::Result& result, const std::string& what) {
@@ -131,8 +139,29 @@ bool StoreBackend::Settle(int64_t serial, bool onDevice, const std::string& void
   return result.ok();
 }
 
-IssuedSerial StoreBackend::Issue(const std::string& port) {
+IssuedSerial StoreBackend::Issue(const std::string& port, std::optional<uint32_t> held) {
   IssuedSerial issued;
+  rework_.erase(port);
+  if (held) {
+    const store::ResultOf<std::optional<store::SerialRecord>> verified =
+        Retrying([&] { return store_->FindVerified(settings_.series, *held); });
+    if (!verified.ok()) {
+      issued.failure = IssueFailure::kCannotRecord;
+      issued.message = verified.message;
+      Check(verified, "looking up serial " + std::to_string(*held));
+      return issued;
+    }
+    // A unit brought back keeps its verified number, or gets a fresh one with --rework new;
+    // either way its attempt is marked rework.
+    if (verified.value) {
+      rework_[port] = !settings_.reworkNew;
+      if (!settings_.reworkNew) {
+        issued.serial = *held;
+        issued.kept = true;
+        return issued;
+      }
+    }
+  }
   const auto open = openUnits_.find(port);
   const std::string attempt = open != openUnits_.end() ? "unit-" + std::to_string(open->second)
                                                        : "try-" + std::to_string(++attempts_);
@@ -179,8 +208,14 @@ bool StoreBackend::Record(const UnitRecord& unit) {
   std::optional<uint32_t> verified;
   if (confirmed != confirmed_.end()) verified = confirmed->second;
   confirmed_.erase(unit.port);
-  if (verified && !Check(Retrying([&] { return store_->MarkVerified(*verified, unitId); }),
-                         "marking serial " + std::to_string(*verified) + " verified"))
+  const auto rework = rework_.find(unit.port);
+  const bool reworked = rework != rework_.end();
+  const bool keptSerial = reworked && rework->second;
+  rework_.erase(unit.port);
+  // A kept number is verified already, with the unit attempt that first wrote it.
+  if (verified && !keptSerial &&
+      !Check(Retrying([&] { return store_->MarkVerified(*verified, unitId); }),
+             "marking serial " + std::to_string(*verified) + " verified"))
     return false;
   bool kept = true;
   for (const auto& [step, outcome] : unit.steps)
@@ -196,6 +231,7 @@ bool StoreBackend::Record(const UnitRecord& unit) {
   end.fwAfter = unit.fwAfter;
   end.verdict = store::ParseVerdict(unit.verdict).value_or(store::Verdict::kFailed);
   end.reason = unit.reason;
+  end.rework = reworked;
   end.endedAt = NowMs();
   return Check(Retrying([&] { return store_->EndUnit(unitId, end); }),
                "recording the end of the unit on " + unit.port) &&
@@ -210,6 +246,7 @@ void StoreBackend::Beat(const std::string& state, const std::string& message) {
   // The live state is sent again with the next change or beat: a database away now is told
   // by the calls that must reach it.
   const store::Result beat = store_->Heartbeat(settings_.station, state, message);
+  Reached(beat);
   if (beat.status != store::Status::kUnreachable) Check(beat, "the station's heartbeat");
 }
 
@@ -228,6 +265,7 @@ void StoreBackend::PortChanged(const PortLive& live) {
   port.since = NowMs();
   port.message = live.message;
   const store::Result set = store_->SetPortState(port);
+  Reached(set);
   if (set.status != store::Status::kUnreachable) Check(set, "the state of " + live.port);
 }
 

@@ -40,6 +40,9 @@ class StoreBackend final : public SerialSource, public UnitRecorder, public Live
   // retrying in N s"), and the calls give up once `givingUp` answers true.
   void OnUnreachable(std::function<void(const std::string&)> waiting,
                      std::function<bool()> givingUp);
+  // Told once when the database goes away (true) and once when it is back (false), by
+  // whichever call finds out first, the heartbeat among them.
+  void OnAway(std::function<void(bool)> away) { away_ = std::move(away); }
   // Units this station left running when it was last ended, now closed as failed.
   int64_t CloseAbandoned();
   // This station's numbers not yet verified or void, lowest first.
@@ -48,7 +51,7 @@ class StoreBackend final : public SerialSource, public UnitRecorder, public Live
   // The last write that failed, empty when none has.
   const std::string& Failure() const { return failure_; }
 
-  IssuedSerial Issue(const std::string& port) override;
+  IssuedSerial Issue(const std::string& port, std::optional<uint32_t> held) override;
   bool MarkWritten(uint32_t serial) override;
   bool Confirm(uint32_t serial, const std::string& port) override;
 
@@ -61,6 +64,8 @@ class StoreBackend final : public SerialSource, public UnitRecorder, public Live
  private:
   StoreBackend(std::unique_ptr<store::Store> store, const StoreSettings& settings);
   bool Check(const store::Result& result, const std::string& what);
+  // Follows whether the last call reached the database.
+  void Reached(const store::Result& result);
   // Runs `call` until it reaches the database (or the station gives up).
   template <typename Call>
   auto Retrying(Call call) -> decltype(call());
@@ -69,10 +74,13 @@ class StoreBackend final : public SerialSource, public UnitRecorder, public Live
   StoreSettings settings_;
   std::map<std::string, int64_t> openUnits_;   // port -> its unit attempt under way
   std::map<std::string, uint32_t> confirmed_;  // port -> the number its unit read back
-  int64_t attempts_ = 0;                       // request ids of units never begun
+  std::map<std::string, bool> rework_;  // port -> its unit held a verified number (true: kept)
+  int64_t attempts_ = 0;                // request ids of units never begun
   std::string failure_;
   std::function<void(const std::string&)> waiting_;
   std::function<bool()> givingUp_;
+  std::function<void(bool)> away_;
+  bool isAway_ = false;
   std::string beatState_;
   std::chrono::steady_clock::time_point beatAt_{};
 };

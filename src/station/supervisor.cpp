@@ -56,6 +56,7 @@ struct Supervisor::PortState {
   bool unitActive = false;
   std::string fwBefore;
   std::optional<uint32_t> serial;
+  std::optional<uint32_t> heldSerial;  // the number the unit held when it came
   std::map<Step, StepOutcome> steps;
   std::optional<Step> step;
   int stepNumber = 0;
@@ -84,6 +85,7 @@ StationTally Supervisor::Run(const std::atomic<bool>& interrupted) {
         report_.Draw();
       },
       [&interrupted] { return interrupted.load(); });
+  store_.OnAway([this](bool away) { StoreAway(away); });
   for (size_t i = 0; i < options_.ports.size(); ++i) {
     ports_.push_back(std::make_unique<PortState>());
     ports_.back()->name = options_.ports[i].name;
@@ -136,6 +138,7 @@ void Supervisor::Start(size_t index, bool unitOnPort) {
     return;
   }
   port.running = true;
+  if (held_) port.worker->Send(proto::Hold{true});
   report_.Tell({{"event", "worker"}, {"port", port.name}, {"pid", port.worker->Id()}},
                port.name + ": worker " + std::to_string(port.worker->Id()) + " started");
   report_.PortLine(index, options_.loop ? "waiting for a device" : "starting", true);
@@ -178,12 +181,14 @@ void Supervisor::Handle(const WorkerLine& line) {
                    port.unitActive = true;
                    port.fwBefore.clear();
                    port.serial.reset();
+                   port.heldSerial.reset();
                    port.steps.clear();
                    port.step.reset();
                    port.stepNumber = 0;
                  },
                  [&](const proto::UnitReached& m) {
                    port.fwBefore = m.fwBefore;
+                   port.heldSerial = m.serial;
                    if (!store_.Begin(port.name, m.fwBefore)) StoreFailed();
                  },
                  [&](const proto::StepStarted& m) {
@@ -249,6 +254,18 @@ void Supervisor::Publish(size_t index, const proto::WorkerMessage& message) {
              message);
 }
 
+void Supervisor::StoreAway(bool away) {
+  if (away == held_) return;
+  held_ = away;
+  for (auto& port : ports_)
+    if (port->running) port->worker->Send(proto::Hold{away});
+  const char* text = away ? "The store cannot be reached: no new unit starts; the steps under "
+                            "way finish."
+                          : "The store is back: the line goes on.";
+  report_.Tell({{"event", away ? "database-away" : "database-back"}}, text);
+  report_.Draw();
+}
+
 void Supervisor::StoreFailed() {
   if (storeFailed_) return;
   storeFailed_ = true;
@@ -305,7 +322,17 @@ void Supervisor::GiveSerial(size_t index) {
     port.worker->Send(proto::NoSerial{proto::NoSerialWhy::kCannotIssue});
     return;
   }
-  const IssuedSerial issued = store_.Issue(port.name);
+  const Clock::time_point asked = Clock::now();
+  const IssuedSerial issued = store_.Issue(port.name, port.heldSerial);
+  if (issued.kept) {
+    // A unit brought back keeps its verified number: nothing new is handed out.
+    port.serial = issued.serial;
+    report_.Tell({{"event", "rework"}, {"port", port.name}, {"serial", *issued.serial}},
+                 port.name + ": the unit keeps its verified serial number " +
+                     std::to_string(*issued.serial) + " (rework)");
+    port.worker->Send(proto::SerialGiven{*issued.serial});
+    return;
+  }
   if (issued.serial) {
     port.serial = issued.serial;
     // From here on the number may reach the unit: a crash leaves it written, and the next
@@ -315,6 +342,14 @@ void Supervisor::GiveSerial(size_t index) {
       port.worker->Send(proto::NoSerial{proto::NoSerialWhy::kCannotIssue});
       return;
     }
+    // For software: how long the store took to hand the number out and record it written.
+    if (report_.Json())
+      report_.Tell(
+          {{"event", "serial-issued"},
+           {"port", port.name},
+           {"serial", *issued.serial},
+           {"ms", std::chrono::duration<double, std::milli>(Clock::now() - asked).count()}},
+          "");
     port.worker->Send(proto::SerialGiven{*issued.serial});
     return;
   }

@@ -55,6 +55,8 @@ class Supervisor {
   // A store write failed: no number is handed out any more, and the board says why.
   void StoreFailed();
   void SettleNumbersOf(size_t index);
+  // The store went away (true) or came back: the workers hold new units back meanwhile.
+  void StoreAway(bool away);
 
   const StationOptions& options_;
   std::string self_;
@@ -62,6 +64,7 @@ class Supervisor {
   StoreBackend& store_;
   bool numbered_ = false;     // the recipe writes serial numbers
   bool storeFailed_ = false;  // a store write failed: numbers are no longer handed out
+  bool held_ = false;         // the store is away: the workers start no new unit
   LineQueue lines_;
   std::vector<std::unique_ptr<PortState>> ports_;
   bool stopping_ = false;  // the workers were told to stop or to finish

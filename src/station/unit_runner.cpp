@@ -152,13 +152,16 @@ int UnitRunner::RunUnit() {
   channel_.Send(proto::UnitStarted{});
   // The first read tells whether a unit answers at all, and its firmware before.
   std::string fwBefore;
+  std::optional<uint32_t> heldSerial;
   const console::Verdict reached = OnConnection(
       options_.limits.Connect(), [&](const ops::ConnectResult& connected, const ops::Call&) {
-        if (connected.identity.valid)
+        if (connected.identity.valid) {
           fwBefore = RecordFieldText(connected.identity.record, RecordField::kFwVersion);
+          heldSerial = connected.identity.record.serialNumber;
+        }
         return console::Success();
       });
-  if (reached.Done()) channel_.Send(proto::UnitReached{fwBefore});
+  if (reached.Done()) channel_.Send(proto::UnitReached{fwBefore, heldSerial});
 
   console::Verdict verdict = reached;
   bool stopped = false;

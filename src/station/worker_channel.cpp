@@ -33,6 +33,7 @@ struct WorkerChannel::Shared {
   std::deque<protocol::StationMessage> answers;
   bool stop = false;
   bool finish = false;
+  bool held = false;
   bool gone = false;
 
   // Runs on the reading thread until `in` ends; never touches the channel itself.
@@ -50,6 +51,8 @@ struct WorkerChannel::Shared {
         stop = true;
       else if (std::holds_alternative<protocol::Finish>(*message))
         finish = true;
+      else if (const auto* hold = std::get_if<protocol::Hold>(&*message))
+        held = hold->held;
       else
         answers.push_back(*message);
       changed.notify_all();
@@ -83,6 +86,13 @@ bool WorkerChannel::StopRequested() const {
 bool WorkerChannel::FinishRequested() const {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   return shared_->stop || shared_->finish;
+}
+
+bool WorkerChannel::AwaitGo() {
+  std::unique_lock<std::mutex> lock(shared_->mutex);
+  shared_->changed.wait(lock,
+                        [this] { return !shared_->held || shared_->stop || shared_->finish; });
+  return !shared_->stop && !shared_->finish;
 }
 
 std::optional<protocol::StationMessage> WorkerChannel::AwaitAnswer() {

@@ -24,6 +24,8 @@ class WorkerChannel {
   bool StopRequested() const;
   // Whether the station asked to stop or to finish the unit under way: no new unit starts.
   bool FinishRequested() const;
+  // Waits while the station holds new units back; false when it asked to stop or finish.
+  bool AwaitGo();
   // The station's answer to a request; none once the station has gone. A station that is
   // stopping still answers a request already made.
   std::optional<protocol::StationMessage> AwaitAnswer();

@@ -32,6 +32,8 @@ class WorkerMain {
         if (unitOnPort && !AwaitPresence(false)) break;
         if (!AwaitPresence(true)) break;
       }
+      // While the station's store is away no new unit starts.
+      if (!channel_.AwaitGo()) break;
       const int status = units_.RunUnit();
       if (status != 0) worst = status;
       unitOnPort = true;

@@ -59,6 +59,16 @@ class FieldReader {
     out = value->get<uint64_t>();
     return true;
   }
+  // A serial number, or null (or no field) for none.
+  bool OptionalSerial(const char* key, std::optional<uint32_t>& out) {
+    out.reset();
+    const json* value = Find(key);
+    if (!value || value->is_null()) return true;
+    uint64_t number = 0;
+    if (!Unsigned(key, UINT32_MAX, number)) return false;
+    out = uint32_t(number);
+    return true;
+  }
   bool Integer(const char* key, int64_t& out) {
     const json* value = Find(key);
     if (!value || !value->is_number_integer()) return Refuse(key, "a whole number");
@@ -167,7 +177,9 @@ std::optional<WorkerMessage> ReadWorkerMessage(const json& object, const std::st
   if (type == "unit-started") return UnitStarted{};
   if (type == "unit-reached") {
     UnitReached message;
-    if (!fields.Text("fw_before", message.fwBefore)) return std::nullopt;
+    if (!fields.Text("fw_before", message.fwBefore) ||
+        !fields.OptionalSerial("serial", message.serial))
+      return std::nullopt;
     return message;
   }
   if (type == "step-started") {
@@ -205,13 +217,8 @@ std::optional<WorkerMessage> ReadWorkerMessage(const json& object, const std::st
   if (type == "unit-done") {
     UnitDone message;
     int64_t exit = 0;
-    const json* serial = fields.Find("serial");
-    if (serial && !serial->is_null()) {
-      uint64_t number = 0;
-      if (!fields.Unsigned("serial", UINT32_MAX, number)) return std::nullopt;
-      message.serial = uint32_t(number);
-    }
-    if (!fields.Text("fw_before", message.fwBefore) || !fields.Text("fw_after", message.fwAfter) ||
+    if (!fields.OptionalSerial("serial", message.serial) ||
+        !fields.Text("fw_before", message.fwBefore) || !fields.Text("fw_after", message.fwAfter) ||
         !ReadSteps(object, message.steps, error) ||
         !fields.OneOf("verdict", kVerdictNames, message.verdict) ||
         !fields.Text("reason", message.reason) || !fields.Integer("exit", exit))
@@ -234,7 +241,7 @@ const char* NoSerialText(NoSerialWhy why) {
     case NoSerialWhy::kUsedUp:
       return "no serial number left in the range";
     case NoSerialWhy::kCannotIssue:
-      return "the serial-number journal cannot be written";
+      return "the store cannot record a serial number";
   }
   return "no serial number";
 }
@@ -250,6 +257,7 @@ json ToJson(const WorkerMessage& message) {
                         [](const UnitReached& m) {
                           json object = Message("unit-reached");
                           object["fw_before"] = m.fwBefore;
+                          object["serial"] = m.serial ? json(*m.serial) : json(nullptr);
                           return object;
                         },
                         [](const StepStarted& m) {
@@ -321,6 +329,11 @@ json ToJson(const StationMessage& message) {
                         },
                         [](const Stop&) { return Message("stop"); },
                         [](const Finish&) { return Message("finish"); },
+                        [](const Hold& m) {
+                          json object = Message("hold");
+                          object["held"] = m.held;
+                          return object;
+                        },
                     },
                     message);
 }
@@ -357,6 +370,14 @@ std::optional<StationMessage> DecodeStationMessage(const std::string& line, std:
   }
   if (type == "stop") return Stop{};
   if (type == "finish") return Finish{};
+  if (type == "hold") {
+    const json* held = fields.Find("held");
+    if (!held || !held->is_boolean()) {
+      fields.Refuse("held", "true or false");
+      return std::nullopt;
+    }
+    return Hold{held->get<bool>()};
+  }
   error = "no station message of type \"" + type + "\"";
   return std::nullopt;
 }
@@ -368,7 +389,7 @@ bool operator==(const UnitStarted&, const UnitStarted&) {
   return true;
 }
 bool operator==(const UnitReached& a, const UnitReached& b) {
-  return a.fwBefore == b.fwBefore;
+  return a.fwBefore == b.fwBefore && a.serial == b.serial;
 }
 bool operator==(const StepStarted& a, const StepStarted& b) {
   return a.step == b.step;
@@ -409,6 +430,9 @@ bool operator==(const Stop&, const Stop&) {
 }
 bool operator==(const Finish&, const Finish&) {
   return true;
+}
+bool operator==(const Hold& a, const Hold& b) {
+  return a.held == b.held;
 }
 
 }  // namespace kr::station::protocol

@@ -33,6 +33,9 @@ struct UnitStarted {};
 // The unit answered the first identity read.
 struct UnitReached {
   std::string fwBefore;  // "1.4"; empty when it holds no valid record
+  // The serial number its record holds; none without a valid record (a unit brought back
+  // for rework may keep it).
+  std::optional<uint32_t> serial;
 };
 struct StepStarted {
   Step step = Step::kIdentity;
@@ -95,8 +98,12 @@ struct NoSerial {
 struct Stop {};
 // Finish the unit under way and start no other (the serial numbers are used up).
 struct Finish {};
+// Start no new unit until told otherwise (held = false): the store cannot be reached.
+struct Hold {
+  bool held = true;
+};
 
-using StationMessage = std::variant<SerialGiven, NoSerial, Stop, Finish>;
+using StationMessage = std::variant<SerialGiven, NoSerial, Stop, Finish, Hold>;
 
 // --- lines ---
 
@@ -130,5 +137,6 @@ bool operator==(const SerialGiven& a, const SerialGiven& b);
 bool operator==(const NoSerial& a, const NoSerial& b);
 bool operator==(const Stop&, const Stop&);
 bool operator==(const Finish&, const Finish&);
+bool operator==(const Hold& a, const Hold& b);
 
 }  // namespace kr::station::protocol

@@ -454,5 +454,49 @@ TEST_F(StationFaults, EachFaultIsMended) {
   }
 }
 
+// A unit brought back to the station: with its verified number it keeps it, or with
+// --rework new gets a fresh one; each attempt is recorded as rework.
+TEST_F(StationFaults, AUnitBroughtBackKeepsItsNumberOrGetsAFreshOne) {
+  StartSim(3, {});
+  struct Round {
+    const char* name;
+    std::vector<std::string> extra;
+    int64_t written;     // the number the unit is given
+    const char* rework;  // its unit row's mark
+    size_t handedOut;    // numbers the store has handed out by then
+  };
+  const Round rounds[] = {
+      {"a new unit", {}, 1000, "0", 1},
+      {"the unit again: it keeps its number", {}, 1000, "1", 1},
+      {"the unit again with --rework new", {"--rework", "new"}, 1001, "1", 2},
+      {"and again, keeping the fresh one", {"--rework", "keep"}, 1001, "1", 2},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.name);
+    std::vector<std::string> args = {"station",  "--ports",     "COM3",
+                                     "--recipe", "identity",    "--serial-from",
+                                     "1000",     "--serial-to", "1999"};
+    args.insert(args.end(), round.extra.begin(), round.extra.end());
+    const testing::CliRun run = testing::RunCli(args, work.Path(), seconds(60));
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const auto rows = LogRows();
+    ASSERT_FALSE(rows.empty());
+    auto last = rows.back();
+    EXPECT_EQ(last["serial"], std::to_string(round.written));
+    EXPECT_EQ(last["rework"], round.rework);
+    EXPECT_EQ(last[kVerdict], "ok");
+    const std::vector<store::SerialRecord> serials = testing::StoreSerials(Store());
+    ASSERT_EQ(serials.size(), round.handedOut);
+    // A number handed out is verified: the one the unit left is not void, it was on a unit.
+    for (const store::SerialRecord& serial : serials)
+      EXPECT_EQ(serial.state, store::SerialState::kVerified) << serial.serial;
+  }
+  auto opened = store::OpenStore(Store());
+  ASSERT_TRUE(opened.ok()) << opened.message;
+  const auto findings = opened.value->CheckInvariants(true);
+  ASSERT_TRUE(findings.ok()) << findings.message;
+  EXPECT_TRUE(findings.value.empty()) << findings.value.front();
+}
+
 }  // namespace
 }  // namespace kr

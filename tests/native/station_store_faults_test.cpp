@@ -7,6 +7,8 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,20 +40,13 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing::CliProcess;
+using testing::Lines;
 using testing::SimProcess;
 
 enum class Backend { kSqlite, kPostgres };
 
 const char* BackendName(Backend backend) {
   return backend == Backend::kSqlite ? "SQLite" : "PostgreSQL";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
 }
 
 bool Until(const std::function<bool()>& done, milliseconds limit) {
@@ -316,7 +311,7 @@ int ThroughOutage(StoreFaults& t, const std::function<void(testing::PgServer&)>&
 }
 
 int ServerStoppedTwice(StoreFaults& t) {
-  return ThroughOutage(t, [](testing::PgServer& server) {
+  const int rounds = ThroughOutage(t, [](testing::PgServer& server) {
     for (int round = 0; round < 2; ++round) {
       EXPECT_TRUE(server.Halt());
       std::this_thread::sleep_for(seconds(3));
@@ -324,6 +319,19 @@ int ServerStoppedTwice(StoreFaults& t) {
       std::this_thread::sleep_for(milliseconds(700));
     }
   });
+  // The station noticed, held new units back while the server was away, and went on.
+  bool away = false, noticed = false;
+  for (const std::string& line : Lines(t.said)) {
+    const auto event = nlohmann::json::parse(line, nullptr, false);
+    if (!event.is_object()) continue;
+    const std::string name = event.value("event", "");
+    if (name == "database-away") away = noticed = true;
+    if (name == "database-back") away = false;
+    EXPECT_FALSE(away && name == "unit-started") << line;
+  }
+  EXPECT_TRUE(noticed) << t.said;
+  EXPECT_FALSE(away) << t.said;
+  return rounds;
 }
 
 int ServerPaused(StoreFaults& t) {
@@ -332,6 +340,40 @@ int ServerPaused(StoreFaults& t) {
     std::this_thread::sleep_for(seconds(10));
     server.Freeze(false);
   });
+}
+
+// A store this station may read but not write: refused at start, untouched. Root writes
+// to any file, so as root the station runs as "nobody", in a folder of its own.
+int ReadOnlyStore(StoreFaults& t) {
+  char pattern[] = "/tmp/kr-read-only-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  ::chmod(folder.c_str(), 0755);
+  const std::string file = folder + "/kr-station.db";
+  {
+    auto opened = store::OpenStore(file);
+    EXPECT_TRUE(opened.ok() && opened.value->OpenSeries("default", 1000, 1999).ok());
+  }
+  ::chmod(file.c_str(), 0444);
+  const auto before = std::filesystem::last_write_time(file);
+  // --loop: the station opens its store before it looks at any port.
+  std::string command = "cd '" + folder + "' && ";
+  if (::geteuid() == 0) command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  command += std::string(KR_UPGRADE_PATH) +
+             " --json station --loop --ports COM3 --recipe identity --serial-from 1000 "
+             "--serial-to 1999 --station line-1 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  if (!pipe) return 0;
+  char buffer[512];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    t.said.append(buffer, got);
+  const int status = ::pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status << t.said;
+  EXPECT_NE(t.said.find("read-only"), std::string::npos) << t.said;
+  EXPECT_EQ(t.said.find("\"event\":\"worker\""), std::string::npos) << t.said;
+  EXPECT_TRUE(std::filesystem::last_write_time(file) == before);
+  std::filesystem::remove_all(folder);
+  return 1;
 }
 
 const StoreFault kStoreFaults[] = {
@@ -365,6 +407,7 @@ const StoreFault kStoreFaults[] = {
        std::ofstream(t.location) << "these are not the rows you are looking for\n";
        return Refused(t, t.Station("line-1", "COM3"), "cannot use the store " + t.location);
      }},
+    {"a store file that is read-only", 1, {Backend::kSqlite}, false, ReadOnlyStore},
     {"a URL that reaches no server",
      1,
      {Backend::kPostgres},
@@ -372,6 +415,14 @@ const StoreFault kStoreFaults[] = {
      [](StoreFaults& t) {
        t.location = "postgresql://station:sekrit@127.0.0.1:1/kr";
        return Refused(t, t.Station("line-1", "COM3"), "postgresql://station:***@127.0.0.1:1/kr");
+     }},
+    {"a URL that cannot be read",
+     1,
+     {Backend::kPostgres},
+     false,
+     [](StoreFaults& t) {
+       t.location = "postgresql://station:sekrit@[::1/kr";
+       return Refused(t, t.Station("line-1", "COM3"), "cannot use the store postgresql://");
      }},
 };
 
