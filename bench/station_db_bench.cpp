@@ -11,7 +11,8 @@
 //    500 per second, p99 under 50 ms on PostgreSQL) and the duplicates among them (zero).
 //
 //   kr_station_db_bench [postgresql|sqlite]...   both when none is named
-//   KR_BENCH_SECONDS=N shortens the store's run (60 s by default).
+//   KR_BENCH_SECONDS=N shortens the store's run (60 s by default); KR_BENCH_PART=line or
+//   store runs only that part.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -162,6 +163,23 @@ struct FactoryStation {
   std::vector<int64_t> serials;
   std::vector<double> allocationMs;
   std::string failure;
+  int64_t retries = 0;  // calls answered busy and made again
+
+  // The call, made again while the store answers busy or unreachable, as a station does.
+  template <typename Call>
+  auto Retrying(Call call) -> decltype(call()) {
+    for (;;) {
+      auto result = call();
+      if (result.status != kr::store::Status::kUnreachable) return result;
+      ++retries;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  // Whether the store took the call; its message kept when not.
+  bool Kept(const kr::store::Result& result) {
+    if (!result.ok()) failure = "a unit could not be recorded: " + result.message;
+    return result.ok();
+  }
 
   void Run(const std::string& location, int index, Clock::time_point until) {
     auto opened = kr::store::OpenStore(location);
@@ -174,8 +192,9 @@ struct FactoryStation {
     for (int64_t unit = 0; Clock::now() < until; ++unit) {
       const std::string port = "COM" + std::to_string(1 + unit % kFactoryPorts);
       const Clock::time_point asked = Clock::now();
-      const auto serial = store.Allocate("factory", station, port,
-                                         station + "/" + port + "/" + std::to_string(unit));
+      const std::string request = station + "/" + port + "/" + std::to_string(unit);
+      const auto serial =
+          Retrying([&] { return store.Allocate("factory", station, port, request); });
       if (!serial.ok()) {
         failure = serial.message;
         return;
@@ -186,20 +205,19 @@ struct FactoryStation {
       const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-      const auto begun = store.BeginUnit(station, port, "2.1", now);
+      const auto begun = Retrying([&] { return store.BeginUnit(station, port, "2.1", now); });
+      if (!Kept(begun)) return;
       kr::store::UnitEnd end;
       end.serial = serial.value;
       end.fwAfter = "2.2";
       end.verdict = kr::store::Verdict::kOk;
       end.endedAt = now;
-      if (!begun.ok() || !store.MarkWritten(serial.value).ok() ||
-          !store.AddStep(begun.value, "identity", "ok", 1.5, "").ok() ||
-          !store.AddStep(begun.value, "firmware", "ok", 80.0, "").ok() ||
-          !store.MarkVerified(serial.value, begun.value).ok() ||
-          !store.EndUnit(begun.value, end).ok()) {
-        failure = "a unit could not be recorded";
+      if (!Kept(Retrying([&] { return store.MarkWritten(serial.value); })) ||
+          !Kept(Retrying([&] { return store.AddStep(begun.value, "identity", "ok", 1.5, ""); })) ||
+          !Kept(Retrying([&] { return store.AddStep(begun.value, "firmware", "ok", 80.0, ""); })) ||
+          !Kept(Retrying([&] { return store.MarkVerified(serial.value, begun.value); })) ||
+          !Kept(Retrying([&] { return store.EndUnit(begun.value, end); })))
         return;
-      }
     }
   }
 };
@@ -221,7 +239,9 @@ void BenchFactory(const std::string& backend, const std::string& folder, int sec
   const double wall = Seconds(Clock::now() - start);
   std::vector<int64_t> serials;
   std::vector<double> latencies;
+  int64_t retries = 0;
   for (const FactoryStation& station : stations) {
+    retries += station.retries;
     if (!station.failure.empty()) Die(station.failure);
     serials.insert(serials.end(), station.serials.begin(), station.serials.end());
     latencies.insert(latencies.end(), station.allocationMs.begin(), station.allocationMs.end());
@@ -239,6 +259,8 @@ void BenchFactory(const std::string& backend, const std::string& folder, int sec
   std::printf("  latency           median %.2f ms, p99 %.2f ms (aim p99 under 50 ms)\n",
               Percentile(latencies, 0.5), Percentile(latencies, 0.99));
   std::printf("  duplicates        %zu\n", duplicates);
+  std::printf("  calls made again  %lld (the store answered busy)\n",
+              static_cast<long long>(retries));
   std::printf("  store sound       %s\n", findings.ok() && findings.value.empty() ? "yes" : "NO");
 }
 
@@ -248,6 +270,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> backends(argv + 1, argv + argc);
   if (backends.empty()) backends = {"postgresql", "sqlite"};
   const char* seconds = std::getenv("KR_BENCH_SECONDS");
+  const char* only = std::getenv("KR_BENCH_PART");
   char pattern[] = "/tmp/kr-bench-station-db-XXXXXX";
   const std::string folder = ::mkdtemp(pattern);
   for (const std::string& backend : backends) {
@@ -255,8 +278,9 @@ int main(int argc, char** argv) {
     const std::string part = folder + "/" + backend;
     std::filesystem::create_directories(part);
     ::setenv("KR_COM_DIR", part.c_str(), 1);
-    BenchLine(backend, part);
-    BenchFactory(backend, part, seconds ? std::atoi(seconds) : 60);
+    if (!only || std::string(only) == "line") BenchLine(backend, part);
+    if (!only || std::string(only) == "store")
+      BenchFactory(backend, part, seconds ? std::atoi(seconds) : 60);
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);

@@ -23,7 +23,7 @@ void StationBoard::Set(size_t port, const std::string& text, bool notable) {
 void StationBoard::Say(const std::string& text) {
   if (redraw_ && drawn_) std::fprintf(out_, "\x1b[%zuA\x1b[J", lines_.size());
   std::fprintf(out_, "%s\n", text.c_str());
-  // Flushed at once, also into a pipe or a file: a line such as the journal's report must
+  // Flushed at once, also into a pipe or a file: a line such as a settled number must
   // survive a kill right after it.
   std::fflush(out_);
   drawn_ = false;

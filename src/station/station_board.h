@@ -14,7 +14,7 @@ class StationBoard {
 
   // The port's line now reads `text`; `notable` also prints it where lines cannot be redrawn.
   void Set(size_t port, const std::string& text, bool notable);
-  // A line of its own above the board (the journal's report, the summary).
+  // A line of its own above the board (a settled number, the summary).
   void Say(const std::string& text);
   // Redraws the board if anything changed.
   void Draw();

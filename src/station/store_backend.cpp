@@ -133,7 +133,7 @@ std::vector<store::SerialRecord> StoreBackend::Unsettled(std::string& error) {
 bool StoreBackend::Settle(int64_t serial, bool onDevice, const std::string& voidReason,
                           std::string& error) {
   const store::Result result = Retrying([&] {
-    return onDevice ? store_->MarkVerified(serial, std::nullopt) : store_->Void(serial, voidReason);
+    return onDevice ? store_->MarkFoundOnUnit(serial) : store_->Void(serial, voidReason);
   });
   if (!result.ok()) error = result.message;
   return result.ok();

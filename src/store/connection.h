@@ -58,8 +58,9 @@ using Row = std::vector<std::optional<std::string>>;
 // How a transaction begins.
 enum class Access {
   kRead,    // a consistent view for reports
-  kWrite,   // may change rows; runs as if alone (SQLite: BEGIN IMMEDIATE; PostgreSQL:
-            // SERIALIZABLE), and may be asked to run again after a conflict
+  kWrite,   // may change rows (SQLite: BEGIN IMMEDIATE, one writer at a time; PostgreSQL:
+            // READ COMMITTED, where a call locks the rows its decision rests on FOR UPDATE)
+  kSeries,  // checks and changes the series as a whole (ranges, imports): one at a time
   kSchema,  // creates or brings the tables forward, one process at a time
 };
 

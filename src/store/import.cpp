@@ -35,7 +35,7 @@ ResultOf<ImportSummary> Store::ImportJournalAndLog(const std::string& journalPat
   }
   auto& db = *state_->db;
   const int64_t now = state_->now();
-  return detail::Transact(db, Access::kWrite, [&] {
+  return detail::Transact(db, Access::kSeries, [&] {
     ImportSummary summary;
     const std::vector<Row> counter =
         db.Query(std::string("SELECT first_serial, last_serial, next_serial FROM series WHERE "

@@ -1,6 +1,8 @@
-// The store in a PostgreSQL database, shared by the station PCs of a line. Writers run
-// SERIALIZABLE and lock the counter row; a serialization failure makes the transaction run
-// again. Every text libpq gives back is scrubbed of the password before it goes anywhere.
+// The store in a PostgreSQL database, shared by the station PCs of a line. Writers run READ
+// COMMITTED and lock the rows they decide on (the counter row, the number's row); calls that
+// check the series against each other take one lock for all. A deadlock or serialization
+// failure makes the transaction run again. Every text libpq gives back is scrubbed of the
+// password before it goes anywhere.
 #include <libpq-fe.h>
 
 #include <cstring>
@@ -13,6 +15,7 @@ namespace {
 
 // One process at a time creates or brings forward the tables.
 constexpr char kSchemaLockKey[] = "7165123";
+constexpr char kSeriesLockKey[] = "7165124";
 
 // Session settings: a transaction left open by a station whose network went away holds the
 // counter row; the server ends it after a minute, and a writer waits for a lock at most
@@ -103,7 +106,16 @@ class PostgresConnection : public Connection {
         Script("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         break;
       case Access::kWrite:
-        Script("BEGIN ISOLATION LEVEL SERIALIZABLE");
+        // Each call locks the rows it decides on (the series' counter, the number's row), so
+        // writers that meet wait for each other instead of failing: under SERIALIZABLE 64
+        // stations at once failed one another's transactions far more often than they
+        // committed.
+        Script("BEGIN ISOLATION LEVEL READ COMMITTED");
+        break;
+      case Access::kSeries:
+        // Overlaps between series are checked against every series: one such call at a time.
+        Script("BEGIN ISOLATION LEVEL READ COMMITTED");
+        Query(std::string("SELECT pg_advisory_xact_lock(") + kSeriesLockKey + ")", {});
         break;
       case Access::kSchema:
         // READ COMMITTED: once the lock is held, what another process created before is seen.

@@ -66,7 +66,7 @@ SerialRecord LockedNumber(detail::Connection& db, int64_t serial) {
 
 ResultOf<SeriesInfo> Store::OpenSeries(const std::string& name, int64_t first, int64_t last) {
   auto& db = *state_->db;
-  return detail::Transact(db, Access::kWrite, [&] {
+  return detail::Transact(db, Access::kSeries, [&] {
     if (name.empty()) Refuse("a series needs a name");
     if (first < 0 || first > last)
       Refuse("the range " + Range(first, last) + " holds no serial number");
@@ -117,20 +117,29 @@ ResultOf<int64_t> Store::Allocate(const std::string& series, const std::string& 
                " of series '" + detail::Text(earlier[0][1]) + "'");
       return detail::Int(earlier[0][0]);
     }
+    // The counter moves in the statement that locks it, so the lock is held for one more
+    // statement and the commit only. A lost call of the same request that commits meanwhile
+    // makes the number's row clash on its request id: the transaction runs again and
+    // answers that call's number above.
     const std::vector<Row> counter = db.Query(
-        std::string("SELECT next_serial, last_serial FROM series WHERE name = $1") + db.ForUpdate(),
+        "UPDATE series SET next_serial = next_serial + 1 WHERE name = $1 AND "
+        "next_serial <= last_serial RETURNING next_serial - 1",
         {series});
-    if (counter.empty()) Refuse("the store has no series '" + series + "': open it first");
-    const int64_t serial = detail::Int(counter[0][0]);
-    const int64_t last = detail::Int(counter[0][1]);
-    if (serial > last)
+    if (counter.empty()) {
+      const std::vector<Row> known =
+          db.Query("SELECT last_serial FROM series WHERE name = $1", {series});
+      if (known.empty()) Refuse("the store has no series '" + series + "': open it first");
       throw detail::StoreError(Status::kExhausted, "series '" + series + "' is used up: " +
-                                                       Number(last) + " was its last");
-    db.Query("UPDATE series SET next_serial = $2 WHERE name = $1", {series, serial + 1});
-    db.Query(
-        "INSERT INTO serials (serial, series, state, station, port, request_id, reserved_at) "
-        "VALUES ($1, $2, 'reserved', $3, $4, $5, $6)",
-        {serial, series, station, port, requestId, now});
+                                                       Number(detail::Int(known[0][0])) +
+                                                       " was its last");
+    }
+    const int64_t serial = detail::Int(counter[0][0]);
+    if (db.Query("INSERT INTO serials (serial, series, state, station, port, request_id, "
+                 "reserved_at) VALUES ($1, $2, 'reserved', $3, $4, $5, $6) "
+                 "ON CONFLICT (request_id) DO NOTHING RETURNING serial",
+                 {serial, series, station, port, requestId, now})
+            .empty())
+      throw detail::StoreError(Status::kFailed, "request " + requestId + " met itself", true);
     return serial;
   });
 }
@@ -170,6 +179,33 @@ Result Store::MarkVerified(int64_t serial, std::optional<int64_t> unitId) {
       if (!other.empty())
         Refuse("unit attempt " + std::to_string(*unitId) + " already holds verified " +
                Number(detail::Int(other[0][0])));
+    }
+    db.Query(
+        "UPDATE serials SET state = 'verified', verified_at = $2, unit_id = $3 WHERE serial = $1",
+        {serial, now, unitId});
+    return Done{};
+  });
+}
+
+Result Store::MarkFoundOnUnit(int64_t serial) {
+  auto& db = *state_->db;
+  const int64_t now = state_->now();
+  return detail::Transact(db, Access::kWrite, [&] {
+    const SerialRecord number = LockedNumber(db, serial);
+    if (number.state == SerialState::kVerified) return Done{};
+    if (number.state == SerialState::kVoid)
+      Refuse(Number(serial) + " is void (" + number.voidReason +
+             "); a void number is never used: it cannot be verified");
+    std::optional<int64_t> unitId;
+    const std::vector<Row> attempt = db.Query(
+        "SELECT u.id FROM units u WHERE u.id = (SELECT l.id FROM units l WHERE l.station = $1 "
+        "AND l.port = $2 AND l.started_at <= $3 ORDER BY l.started_at DESC, l.id DESC LIMIT 1) "
+        "AND u.verdict <> 'running' AND u.serial IS NULL AND NOT EXISTS (SELECT 1 FROM serials "
+        "s WHERE s.unit_id = u.id)",
+        {number.station, number.port, number.reservedAt});
+    if (!attempt.empty()) {
+      unitId = detail::Int(attempt[0][0]);
+      db.Query("UPDATE units SET serial = $2 WHERE id = $1", {*unitId, serial});
     }
     db.Query(
         "UPDATE serials SET state = 'verified', verified_at = $2, unit_id = $3 WHERE serial = $1",

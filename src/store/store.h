@@ -58,6 +58,10 @@ class Store {
   Result MarkWritten(int64_t serial);
   // reserved or written -> verified (final); `unitId` is the attempt that holds it.
   Result MarkVerified(int64_t serial, std::optional<int64_t> unitId);
+  // reserved or written -> verified, read on its unit after the station lost track of it (it
+  // was killed, or its worker died): the number goes to the last attempt of its station and
+  // port begun before it was handed out, when that attempt ended holding no number.
+  Result MarkFoundOnUnit(int64_t serial);
   // reserved or written -> void (final); a void number is never handed out again.
   Result Void(int64_t serial, const std::string& reason);
   // The station's numbers still reserved or written, lowest first.

@@ -31,7 +31,9 @@ Result Store::AddStep(int64_t unitId, const std::string& name, const std::string
                       double seconds, const std::string& message) {
   auto& db = *state_->db;
   return detail::Transact(db, Access::kWrite, [&] {
-    if (db.Query("SELECT id FROM units WHERE id = $1", {unitId}).empty())
+    // Locked: the steps of one attempt are numbered one after the other.
+    if (db.Query(std::string("SELECT id FROM units WHERE id = $1") + db.ForUpdate(), {unitId})
+            .empty())
       Refuse("there is no " + Attempt(unitId));
     // The same step again, as it was, is a call made again after its answer was lost.
     const std::vector<Row> last = db.Query(

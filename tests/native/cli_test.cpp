@@ -309,9 +309,10 @@ TEST_F(Cli, AKilledStationNeverHandsOutANumberAgain) {
     ASSERT_TRUE(opened.ok()) << opened.message;
     EXPECT_EQ(opened.value->Allocate("default", "line-1", "COM9", "lost").value, 12);
   }
+  // With fresh numbers for the units brought back: none of the killed run's comes again.
   const testing::CliRun rerun =
       RunCli({"station", "--ports", "COM3,COM4", "--recipe", "identity", "--serial-from", "10",
-              "--serial-to", "19", "--station", "line-1"},
+              "--serial-to", "19", "--station", "line-1", "--rework", "new"},
              work.Path(), seconds(60));
   EXPECT_EQ(rerun.status, 0) << rerun.out << rerun.err;
   // The units of the killed run hold their numbers: verified; 12 is void and never reused.

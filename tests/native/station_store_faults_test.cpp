@@ -170,6 +170,18 @@ class StoreFaults : public ::testing::Test {
     for (const auto& [number, devices] : devicesOf)
       EXPECT_EQ(devices.size(), 1u) << "number " << number << " written to several units";
 
+    // Every number verified is held by the unit attempt it went to (the store checks that
+    // the attempt ended holding it).
+    const auto series = db.Series();
+    ASSERT_TRUE(series.ok()) << series.message;
+    for (const store::SeriesInfo& info : series.value)
+      for (int64_t serial = info.first; serial < info.next; ++serial) {
+        const auto number = db.FindSerial(serial);
+        ASSERT_TRUE(number.ok() && number.value) << serial;
+        if (number.value->state == store::SerialState::kVerified) {
+          EXPECT_TRUE(number.value->unitId) << "number " << serial << " has no unit row";
+        }
+      }
     // Each unit that passed has its row, holding a verified number.
     const auto units = db.Units(store::UnitQuery{});
     ASSERT_TRUE(units.ok()) << units.message;

@@ -187,6 +187,33 @@ TEST_P(SerialsTest, UnsettledNamesTheStationsNumbersStillOpen) {
   EXPECT_TRUE(store_->Unsettled("st1").value.empty());
 }
 
+TEST_P(SerialsTest, ANumberFoundOnItsUnitGoesToTheAttemptItWasHandedOutFor) {
+  ASSERT_TRUE(IsOk(store_->OpenSeries("S", 1, 100)));
+  // The station was killed in the middle of this attempt, which was closed without a number.
+  const auto older = store_->BeginUnit("st1", "COM3", "V1.0", 500);
+  const auto cut = store_->BeginUnit("st1", "COM3", "V1.0", 1000);
+  const auto otherPort = store_->BeginUnit("st1", "COM4", "V1.0", 1000);
+  ASSERT_TRUE(IsOk(store_->CloseAbandonedUnits("st1", 2000)));
+  const int64_t found = NumberIn(SerialState::kWritten);
+  ASSERT_TRUE(IsOk(store_->MarkFoundOnUnit(found)));
+  EXPECT_TRUE(IsOk(store_->MarkFoundOnUnit(found)));  // asked again: the same answer
+  const auto ofUnit = store_->VerifiedSerialOfUnit(cut.value);
+  ASSERT_TRUE(IsOk(ofUnit));
+  ASSERT_TRUE(ofUnit.value);
+  EXPECT_EQ(ofUnit.value->serial, found);
+  EXPECT_FALSE(store_->VerifiedSerialOfUnit(older.value).value);
+  EXPECT_FALSE(store_->VerifiedSerialOfUnit(otherPort.value).value);
+  // The attempt holds one number: a second one found is verified on no attempt.
+  const int64_t second = NumberIn(SerialState::kReserved);
+  ASSERT_TRUE(IsOk(store_->MarkFoundOnUnit(second)));
+  EXPECT_EQ(StateOf(second), SerialState::kVerified);
+  EXPECT_FALSE(store_->FindSerial(second).value->unitId);
+  EXPECT_EQ(store_->MarkFoundOnUnit(NumberIn(SerialState::kVoid)).status, Status::kRefused);
+  const auto findings = store_->CheckInvariants(true);
+  ASSERT_TRUE(IsOk(findings));
+  EXPECT_TRUE(findings.value.empty()) << findings.value.front();
+}
+
 struct SeriesCase {
   const char* name;
   int64_t first;
