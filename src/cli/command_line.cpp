@@ -16,6 +16,7 @@
 #include "kr_version.h"
 #include "protocol/packed_version.h"
 #include "station/station.h"
+#include "station/this_process.h"
 #include "station/worker_main.h"
 #include "store/store.h"
 
@@ -80,12 +81,6 @@ std::string StoreLocation(const std::string& given) {
   const char* fromEnvironment = std::getenv("KR_DB");
   if (fromEnvironment && *fromEnvironment) return fromEnvironment;
   return store::kDefaultStoreFile;
-}
-
-std::string HostName() {
-  const char* name = std::getenv("HOSTNAME");
-  if (!name || !*name) name = std::getenv("COMPUTERNAME");
-  return name && *name ? name : "station";
 }
 
 int Usage(const std::string& why) {
@@ -270,7 +265,7 @@ int RunCommandLine(int argc, char** argv) {
           "the station keeps its numbers and units in the store (--db); bring a journal and a "
           "log into it with: kr-upgrade store import --journal F --log F");
     options.db = StoreLocation(args.db);
-    options.name = args.stationName.empty() ? HostName() : args.stationName;
+    options.name = args.stationName.empty() ? station::HostName() : args.stationName;
     options.series = args.series;
     options.reworkNew = args.rework == "new";
     options.voiceFolder = Absolute(args.folder);

@@ -43,10 +43,14 @@ class Station {
     // it, a worker waits for its port to appear.
     if (!options_.loop)
       if (const std::optional<console::Verdict> missing = CheckPorts()) return End(*missing);
-    std::string error;
-    if (!OpenStore(error)) return End(console::Failure(ExitStatus::kFileError, error));
-
+    // Ctrl-C also ends a wait for the store at start.
     console::OnInterrupt(NoteInterrupt);
+    std::string error;
+    if (!OpenStore(error)) {
+      console::OnInterrupt(nullptr);
+      return End(console::Failure(ExitStatus::kFileError, error));
+    }
+
     // A worker that has gone must not end the station.
     console::SurviveClosedOutput();
     Supervisor supervisor(options_, self_, report_, *store_);
@@ -71,6 +75,12 @@ class Station {
     settings.reworkNew = options_.reworkNew;
     store_ = StoreBackend::Open(settings, error);
     if (!store_) return false;
+    // The store going away while the last run is settled is told as it is in the run.
+    store_->OnUnreachable(
+        [this](const std::string& text) {
+          report_.Tell({{"event", "database-unreachable"}, {"message", text}}, text);
+        },
+        [] { return interrupted.load(); });
     if (const int64_t closed = store_->CloseAbandoned())
       report_.Tell({{"event", "abandoned-units"}, {"units", closed}},
                    std::to_string(closed) + " unit(s) of the last run closed as failed");

@@ -5,11 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+#include "station/this_process.h"
 
 namespace kr::station {
 namespace {
@@ -22,24 +18,8 @@ constexpr auto kBeatInterval = std::chrono::milliseconds(900);
 constexpr auto kFirstRetryPause = std::chrono::milliseconds(500);
 constexpr auto kLongestRetryPause = std::chrono::milliseconds(10000);
 constexpr auto kGiveUpCheck = std::chrono::milliseconds(50);
-
-std::string HostName() {
-#ifdef _WIN32
-  const char* host = std::getenv("COMPUTERNAME");
-  return host && *host ? host : "localhost";
-#else
-  char name[256] = {};
-  return gethostname(name, sizeof name - 1) == 0 ? name : "localhost";
-#endif
-}
-
-int64_t ProcessId() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return getpid();
-#endif
-}
+// A station whose heartbeat is younger than this still runs (it beats about once a second).
+constexpr auto kLiveHeartbeat = std::chrono::milliseconds(5000);
 
 }  // namespace
 
@@ -66,8 +46,25 @@ std::unique_ptr<StoreBackend> StoreBackend::Open(const StoreSettings& settings,
       return nullptr;
     }
   }
+  // Two stations of one name would close and settle each other's units and numbers.
+  const store::ResultOf<std::vector<store::StationState>> stations = backend->store_->Stations();
+  if (!stations.ok()) {
+    error = "cannot read the store " + shown + ": " + stations.message;
+    return nullptr;
+  }
+  for (const store::StationState& other : stations.value) {
+    if (other.name != settings.station || other.state == "stopped") continue;
+    const bool fresh = NowMs() - other.heartbeatAt < kLiveHeartbeat.count();
+    const bool sameHost = other.host == HostName();
+    if (fresh && (!sameHost || (other.pid != ThisProcessId() && ProcessRunning(other.pid)))) {
+      error = "station " + settings.station + " is running on " + other.host + " (process " +
+              std::to_string(other.pid) + ") with the store " + shown +
+              ": give each station its own name with --station";
+      return nullptr;
+    }
+  }
   const store::Result started =
-      backend->store_->StationStarted(settings.station, HostName(), ProcessId());
+      backend->store_->StationStarted(settings.station, HostName(), ThisProcessId());
   if (!started.ok()) {
     error = "cannot write to the store " + shown + ": " + started.message;
     return nullptr;
@@ -163,8 +160,11 @@ IssuedSerial StoreBackend::Issue(const std::string& port, std::optional<uint32_t
     }
   }
   const auto open = openUnits_.find(port);
+  // A unit's attempt id is the store's; without one, this run's start and a count.
   const std::string attempt = open != openUnits_.end() ? "unit-" + std::to_string(open->second)
-                                                       : "try-" + std::to_string(++attempts_);
+                                                       : "try-" + std::to_string(startedMs_) + "-" +
+                                                             std::to_string(ThisProcessId()) + "-" +
+                                                             std::to_string(++attempts_);
   const std::string requestId = settings_.station + "/" + port + "/" + attempt;
   const store::ResultOf<int64_t> allocated = Retrying(
       [&] { return store_->Allocate(settings_.series, settings_.station, port, requestId); });
@@ -193,8 +193,9 @@ bool StoreBackend::Confirm(uint32_t serial, const std::string& port) {
 }
 
 bool StoreBackend::Begin(const std::string& port, const std::string& fwBefore) {
-  const store::ResultOf<int64_t> begun =
-      Retrying([&] { return store_->BeginUnit(settings_.station, port, fwBefore, NowMs()); });
+  const store::ResultOf<int64_t> begun = Retrying([&, startedAt = NowMs()] {
+    return store_->BeginUnit(settings_.station, port, fwBefore, startedAt);
+  });
   if (!Check(begun, "recording the unit on " + port)) return false;
   openUnits_[port] = begun.value;
   return true;

@@ -19,6 +19,9 @@
 
 namespace kr::station {
 
+// The wall clock in milliseconds since 1970, as the store keeps times.
+int64_t NowMs();
+
 struct StoreSettings {
   std::string location;  // a SQLite file or a postgresql:// URL
   std::string station;   // this station's name in the store
@@ -76,6 +79,7 @@ class StoreBackend final : public SerialSource, public UnitRecorder, public Live
   std::map<std::string, uint32_t> confirmed_;  // port -> the number its unit read back
   std::map<std::string, bool> rework_;  // port -> its unit held a verified number (true: kept)
   int64_t attempts_ = 0;                // request ids of units never begun
+  int64_t startedMs_ = NowMs();
   std::string failure_;
   std::function<void(const std::string&)> waiting_;
   std::function<bool()> givingUp_;
@@ -84,7 +88,5 @@ class StoreBackend final : public SerialSource, public UnitRecorder, public Live
   std::string beatState_;
   std::chrono::steady_clock::time_point beatAt_{};
 };
-
-int64_t NowMs();
 
 }  // namespace kr::station

@@ -4,7 +4,10 @@
 // failure makes the transaction run again. Every text libpq gives back is scrubbed of the
 // password before it goes anywhere.
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "store/connection.h"
@@ -16,12 +19,16 @@ namespace {
 // One process at a time creates or brings forward the tables.
 constexpr char kSchemaLockKey[] = "7165123";
 constexpr char kSeriesLockKey[] = "7165124";
+// How long the answer to one statement is waited for (a lock held by another station is
+// waited for up to lock_timeout on the server, which is shorter: that answer comes as an
+// error, "busy").
+constexpr std::chrono::milliseconds kAnswerLimit{5000};
 
 // Session settings: a transaction left open by a station whose network went away holds the
 // counter row; the server ends it after a minute, and a writer waits for a lock at most
 // half a minute before it is told the store is busy.
 constexpr char kSessionSettings[] =
-    "SET idle_in_transaction_session_timeout = '60s'; SET lock_timeout = '30s'";
+    "SET idle_in_transaction_session_timeout = '60s'; SET lock_timeout = '4s'";
 
 // PostgreSQL's type numbers for the parameters the store sends.
 constexpr Oid kInt8 = 20;
@@ -89,14 +96,16 @@ class PostgresConnection : public Connection {
     }
     for (size_t i = 0; i < params.size(); ++i)
       values.push_back(params[i].kind == Value::Kind::kNull ? nullptr : texts[i].c_str());
-    const ResultPtr result(PQexecParams(conn_, sql.c_str(), int(params.size()), types.data(),
-                                        values.data(), nullptr, nullptr, 0),
-                           PQclear);
+    if (!PQsendQueryParams(conn_, sql.c_str(), int(params.size()), types.data(), values.data(),
+                           nullptr, nullptr, 0))
+      Fail(nullptr);
+    const ResultPtr result(AwaitAnswer(), PQclear);
     return Rows(result.get());
   }
 
   void Script(const std::string& sql) override {
-    const ResultPtr result(PQexec(conn_, sql.c_str()), PQclear);
+    if (!PQsendQuery(conn_, sql.c_str())) Fail(nullptr);
+    const ResultPtr result(AwaitAnswer(), PQclear);
     Rows(result.get());
   }
 
@@ -151,10 +160,44 @@ class PostgresConnection : public Connection {
  private:
   using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
+  // The answer to what was sent last: its last result, or its first error. A server that
+  // stopped (paused, or its machine gone) keeps the connection open and says nothing; after
+  // kAnswerLimit the connection is dropped and the call answers unreachable, so the caller
+  // can say so and try again (a call whose commit did reach the server is answered the same
+  // way the second time: by its request id, or as the same change again).
+  PGresult* AwaitAnswer() {
+    const auto until = std::chrono::steady_clock::now() + kAnswerLimit;
+    while (PQisBusy(conn_)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      pollfd socket{PQsocket(conn_), POLLIN, 0};
+      const int ready = left.count() > 0 ? ::poll(&socket, 1, int(left.count())) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw StoreError(Status::kUnreachable,
+                         "the store at " + redacted_ + " did not answer within " +
+                             std::to_string(kAnswerLimit.count() / 1000) + " s");
+      }
+      if (!PQconsumeInput(conn_)) break;  // the connection is lost: the result says so
+    }
+    PGresult* kept = nullptr;
+    while (PGresult* next = PQgetResult(conn_)) {
+      if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+        PQclear(next);
+      } else {
+        PQclear(kept);
+        kept = next;
+      }
+    }
+    return kept;
+  }
+
   void Connect() {
     // Later words win: the URL may set its own connect_timeout.
     const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* values[] = {"10", "kr-upgrade", url_.c_str(), nullptr};
+    const char* values[] = {"5", "kr-upgrade", url_.c_str(), nullptr};
     conn_ = PQconnectdbParams(keys, values, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
       const std::string why = conn_ ? Scrub(Trimmed(PQerrorMessage(conn_))) : "out of memory";

@@ -180,6 +180,10 @@ Result Store::MarkVerified(int64_t serial, std::optional<int64_t> unitId) {
         Refuse("unit attempt " + std::to_string(*unitId) + " already holds verified " +
                Number(detail::Int(other[0][0])));
     }
+    // The attempt holds the number from now on, also when it never gets to its end (the
+    // station killed before it): the number and the row agree in every state.
+    if (unitId)
+      db.Query("UPDATE units SET serial = $2 WHERE id = $1 AND serial IS NULL", {*unitId, serial});
     db.Query(
         "UPDATE serials SET state = 'verified', verified_at = $2, unit_id = $3 WHERE serial = $1",
         {serial, now, unitId});

@@ -74,6 +74,7 @@ class Store {
   ResultOf<std::vector<SeriesInfo>> Series();
 
   // --- units ---
+  // A new attempt, running; the same station, port, start and FW again answer the same one.
   ResultOf<int64_t> BeginUnit(const std::string& station, const std::string& port,
                               const std::string& fwBefore, int64_t startedAt);
   Result AddStep(int64_t unitId, const std::string& name, const std::string& result, double seconds,

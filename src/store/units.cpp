@@ -19,6 +19,13 @@ ResultOf<int64_t> Store::BeginUnit(const std::string& station, const std::string
                                    const std::string& fwBefore, int64_t startedAt) {
   auto& db = *state_->db;
   return detail::Transact(db, Access::kWrite, [&] {
+    // The same attempt again (same station, port and start) is a call made again after its
+    // answer was lost: it answers the attempt the first call began.
+    const std::vector<Row> begun = db.Query(
+        "SELECT id FROM units WHERE station = $1 AND port = $2 AND started_at = $3 AND "
+        "verdict = 'running' AND fw_before = $4",
+        {station, port, startedAt, fwBefore});
+    if (!begun.empty()) return detail::Int(begun[0][0]);
     const std::vector<Row> rows = db.Query(
         "INSERT INTO units (station, port, fw_before, verdict, started_at) "
         "VALUES ($1, $2, $3, 'running', $4) RETURNING id",
@@ -64,7 +71,8 @@ Result Store::EndUnit(int64_t unitId, const UnitEnd& end) {
       Refuse(Attempt(unitId) + " has already ended (" + verdict + ")");
     }
     db.Query(
-        "UPDATE units SET serial = $2, fw_after = $3, verdict = $4, reason = $5, rework = $6, "
+        "UPDATE units SET serial = COALESCE($2, serial), fw_after = $3, verdict = $4, reason = $5, "
+        "rework = $6, "
         "ended_at = $7 WHERE id = $1",
         {unitId, end.serial, end.fwAfter, VerdictName(end.verdict), end.reason, end.rework ? 1 : 0,
          end.endedAt});

@@ -322,16 +322,8 @@ int ThroughOutage(StoreFaults& t, const std::function<void(testing::PgServer&)>&
   return 1;
 }
 
-int ServerStoppedTwice(StoreFaults& t) {
-  const int rounds = ThroughOutage(t, [](testing::PgServer& server) {
-    for (int round = 0; round < 2; ++round) {
-      EXPECT_TRUE(server.Halt());
-      std::this_thread::sleep_for(seconds(3));
-      EXPECT_TRUE(server.Resume());
-      std::this_thread::sleep_for(milliseconds(700));
-    }
-  });
-  // The station noticed, held new units back while the server was away, and went on.
+// The station noticed the outage, held new units back while the server was away, and went on.
+void ExpectHeldWhileAway(const StoreFaults& t) {
   bool away = false, noticed = false;
   for (const std::string& line : Lines(t.said)) {
     const auto event = nlohmann::json::parse(line, nullptr, false);
@@ -343,15 +335,48 @@ int ServerStoppedTwice(StoreFaults& t) {
   }
   EXPECT_TRUE(noticed) << t.said;
   EXPECT_FALSE(away) << t.said;
+}
+
+int ServerStoppedTwice(StoreFaults& t) {
+  const int rounds = ThroughOutage(t, [](testing::PgServer& server) {
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_TRUE(server.Halt());
+      std::this_thread::sleep_for(seconds(3));
+      EXPECT_TRUE(server.Resume());
+      std::this_thread::sleep_for(milliseconds(700));
+    }
+  });
+  ExpectHeldWhileAway(t);
   return rounds;
 }
 
 int ServerPaused(StoreFaults& t) {
-  return ThroughOutage(t, [](testing::PgServer& server) {
+  const int rounds = ThroughOutage(t, [](testing::PgServer& server) {
     server.Freeze(true);
     std::this_thread::sleep_for(seconds(10));
     server.Freeze(false);
   });
+  // A server that answers nothing is noticed too, not only one that refuses connections.
+  ExpectHeldWhileAway(t);
+  return rounds;
+}
+
+// A second station under a name that a running station uses is refused: the two would close
+// and settle each other's units and numbers.
+int SameNameTwice(StoreFaults& t) {
+  CliProcess first;
+  std::vector<std::string> looping = t.Station("line-1", "COM3");
+  looping.insert(looping.begin() + 2, "--loop");
+  EXPECT_TRUE(first.Start(looping, t.work.Path()));
+  EXPECT_TRUE(Until([&] { return first.Out().find("\"event\":\"worker\"") != std::string::npos; },
+                    seconds(30)));
+  std::vector<std::string> second = t.Station("line-1", "COM4");
+  second.insert(second.begin() + 2, "--loop");
+  const int rounds = Refused(t, second, "station line-1 is running on ");
+  first.Signal(SIGINT);
+  EXPECT_EQ(first.Wait(seconds(60)), 0) << first.Out() << first.Err();
+  t.said += first.Out() + first.Err();
+  return rounds;
 }
 
 // A store this station may read but not write: refused at start, untouched. Root writes
@@ -403,6 +428,7 @@ const StoreFault kStoreFaults[] = {
      true,
      ServerStoppedTwice},
     {"the server paused for ten seconds", 3, {Backend::kPostgres}, true, ServerPaused},
+    {"a second station under the name of a running one", 1, kBoth, true, SameNameTwice},
     {"a range that overlaps another series", 1, kBoth, false,
      [](StoreFaults& t) {
        auto opened = store::OpenStore(t.location);

@@ -45,6 +45,8 @@ class RecordTest : public StoreTest {
 TEST_P(RecordTest, AUnitAttemptKeepsItsStepsInOrder) {
   const auto unit = store_->BeginUnit("st1", "COM5", "V1.0", kMay1);
   ASSERT_TRUE(IsOk(unit));
+  // Begun again after a lost answer: the same attempt, not a second one left running.
+  EXPECT_EQ(store_->BeginUnit("st1", "COM5", "V1.0", kMay1).value, unit.value);
   ASSERT_TRUE(IsOk(store_->AddStep(unit.value, "identity", "ok", 1.25, "")));
   ASSERT_TRUE(IsOk(store_->AddStep(unit.value, "firmware", "connection-lost", 30.5, "at 40 %")));
   // The same step again, as after a lost answer, is recorded once.

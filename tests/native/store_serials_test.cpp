@@ -21,7 +21,8 @@ class SerialsTest : public StoreTest {
       EXPECT_TRUE(IsOk(store_->MarkWritten(serial.value)));
     }
     if (state == SerialState::kVerified) {
-      const auto unit = store_->BeginUnit(station, "COM3", "V1.0", 1000);
+      // An attempt of its own: the same start again would be the same attempt.
+      const auto unit = store_->BeginUnit(station, "COM3", "V1.0", 1000 + requests_);
       EXPECT_TRUE(IsOk(store_->MarkVerified(serial.value, unit.value)));
     }
     if (state == SerialState::kVoid) {
