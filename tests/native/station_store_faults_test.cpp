@@ -392,10 +392,13 @@ int ReadOnlyStore(StoreFaults& t) {
   }
   ::chmod(file.c_str(), 0444);
   const auto before = std::filesystem::last_write_time(file);
+  // A copy of the program in that folder: "nobody" may not reach the build folder.
+  const std::string program = folder + "/kr-upgrade";
+  std::filesystem::copy_file(KR_UPGRADE_PATH, program);
   // --loop: the station opens its store before it looks at any port.
   std::string command = "cd '" + folder + "' && ";
   if (::geteuid() == 0) command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-  command += std::string(KR_UPGRADE_PATH) +
+  command += program +
              " --json station --loop --ports COM3 --recipe identity --serial-from 1000 "
              "--serial-to 1999 --station line-1 2>&1";
   std::FILE* pipe = ::popen(command.c_str(), "r");
