@@ -46,4 +46,8 @@ bool ParseRecipe(const std::vector<std::string>& names, std::vector<Step>& steps
   return true;
 }
 
+bool WritesSerialNumbers(const std::vector<Step>& recipe) {
+  return std::find(recipe.begin(), recipe.end(), Step::kIdentity) != recipe.end();
+}
+
 }  // namespace kr::station

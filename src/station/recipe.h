@@ -13,6 +13,8 @@ inline constexpr Step kAllSteps[] = {Step::kIdentity, Step::kVoice, Step::kGps, 
 
 const char* StepName(Step step);
 std::optional<Step> StepNamed(const std::string& name);
+// Whether the recipe writes each unit's identity, and so hands out serial numbers.
+bool WritesSerialNumbers(const std::vector<Step>& recipe);
 // Parses "identity", "voice", "gps", "firmware"; false (with `error`) for anything else, an
 // empty recipe or a step named twice.
 bool ParseRecipe(const std::vector<std::string>& names, std::vector<Step>& steps,

@@ -68,6 +68,18 @@ HeldSerial ReadHeldSerial(const std::string& port, const console::TimeLimits& li
 
 }  // namespace
 
+nlohmann::json SettledEvent(const Settled& number) {
+  return {{"event", "settled"},
+          {"serial", number.serial},
+          {"port", number.port},
+          {"state", number.verified ? "verified" : "void"},
+          {"reason", number.voidReason}};
+}
+
+std::string SettledWords(const Settled& number) {
+  return number.verified ? "verified on the unit" : "void, " + number.voidReason;
+}
+
 bool Reconcile(StoreBackend& backend, const std::string& port, const console::TimeLimits& limits,
                std::vector<Settled>& settled, std::string& error) {
   const std::vector<store::SerialRecord> numbers = backend.Unsettled(error);

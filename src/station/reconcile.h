@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "console/limits.h"
 #include "station/store_backend.h"
 
@@ -17,6 +19,11 @@ struct Settled {
   bool verified = false;
   std::string voidReason;  // "not written" or "unit gone" when void
 };
+
+// The settlement for software ("settled" event) and in words ("verified on the unit",
+// "void, unit gone").
+nlohmann::json SettledEvent(const Settled& number);
+std::string SettledWords(const Settled& number);
 
 // Settles every unsettled number of the station, or only those of `port` when it is given.
 // False (with `error`) when the store would not answer or take a settlement.

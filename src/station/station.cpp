@@ -68,17 +68,18 @@ class Station {
     settings.location = options_.db;
     settings.station = options_.name;
     settings.series = options_.series;
-    if (Numbered()) {
+    if (WritesSerialNumbers(options_.recipe)) {
       settings.serialFrom = options_.serialFrom;
       settings.serialTo = options_.serialTo;
     }
     settings.reworkNew = options_.reworkNew;
     store_ = StoreBackend::Open(settings, error);
     if (!store_) return false;
-    // The store going away while the last run is settled is told as it is in the run.
+    // Each pause for a store that cannot be reached is told, at start and in the run alike.
     store_->OnUnreachable(
         [this](const std::string& text) {
           report_.Tell({{"event", "database-unreachable"}, {"message", text}}, text);
+          report_.Draw();
         },
         [] { return interrupted.load(); });
     if (const int64_t closed = store_->CloseAbandoned())
@@ -91,20 +92,10 @@ class Station {
       return false;
     }
     for (const Settled& number : settled)
-      report_.Tell({{"event", "settled"},
-                    {"serial", number.serial},
-                    {"port", number.port},
-                    {"state", number.verified ? "verified" : "void"},
-                    {"reason", number.voidReason}},
-                   "Serial number " + std::to_string(number.serial) + " of the last run on " +
-                       number.port + ": " +
-                       (number.verified ? "verified on the unit" : "void, " + number.voidReason));
+      report_.Tell(SettledEvent(number), "Serial number " + std::to_string(number.serial) +
+                                             " of the last run on " + number.port + ": " +
+                                             SettledWords(number));
     return true;
-  }
-
-  bool Numbered() const {
-    return std::find(options_.recipe.begin(), options_.recipe.end(), Step::kIdentity) !=
-           options_.recipe.end();
   }
 
   std::optional<console::Verdict> CheckOptions() const {
@@ -112,9 +103,7 @@ class Station {
       for (size_t j = 0; j < i; ++j)
         if (options_.ports[i].name == options_.ports[j].name)
           return console::Failure(ExitStatus::kUsage, options_.ports[i].name + " is named twice");
-    const bool numbered = std::find(options_.recipe.begin(), options_.recipe.end(),
-                                    Step::kIdentity) != options_.recipe.end();
-    if (numbered &&
+    if (WritesSerialNumbers(options_.recipe) &&
         (!options_.serialFrom || !options_.serialTo || *options_.serialFrom > *options_.serialTo))
       return console::Failure(ExitStatus::kUsage,
                               "the identity step needs --serial-from A --serial-to B, A <= B");

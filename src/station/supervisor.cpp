@@ -71,20 +71,14 @@ Supervisor::Supervisor(const StationOptions& options, std::string self, StationR
       self_(std::move(self)),
       report_(report),
       store_(store),
-      numbered_(std::find(options.recipe.begin(), options.recipe.end(), Step::kIdentity) !=
-                options.recipe.end()) {}
+      numbered_(WritesSerialNumbers(options.recipe)) {}
 
 Supervisor::~Supervisor() = default;
 
 StationTally Supervisor::Run(const std::atomic<bool>& interrupted) {
-  // While the database is away the station waits where it is: no number, no new unit; the
-  // workers' steps go on, and what they tell waits in the line queue to be recorded in order.
-  store_.OnUnreachable(
-      [this](const std::string& text) {
-        report_.Tell({{"event", "database-unreachable"}, {"message", text}}, text);
-        report_.Draw();
-      },
-      [&interrupted] { return interrupted.load(); });
+  // While the database is away the station waits where it is (the station's store tells each
+  // pause and gives up on Ctrl-C): no number, no new unit; the workers' steps go on, and what
+  // they tell waits in the line queue to be recorded in order.
   store_.OnAway([this](bool away) { StoreAway(away); });
   for (size_t i = 0; i < options_.ports.size(); ++i) {
     ports_.push_back(std::make_unique<PortState>());
@@ -462,13 +456,9 @@ void Supervisor::SettleNumbersOf(size_t index) {
     return;
   }
   for (const Settled& number : settled)
-    report_.Tell({{"event", "settled"},
-                  {"serial", number.serial},
-                  {"port", number.port},
-                  {"state", number.verified ? "verified" : "void"},
-                  {"reason", number.voidReason}},
-                 port.name + ": serial number " + std::to_string(number.serial) + " " +
-                     (number.verified ? "verified on the unit" : "void, " + number.voidReason));
+    report_.Tell(SettledEvent(number), port.name + ": serial number " +
+                                           std::to_string(number.serial) + " " +
+                                           SettledWords(number));
 }
 
 void Supervisor::Ended(size_t index) {

@@ -62,6 +62,24 @@ SerialRecord LockedNumber(detail::Connection& db, int64_t serial) {
   return *record;
 }
 
+// A void number is never used: it cannot be verified.
+void RefuseIfVoid(const SerialRecord& number) {
+  if (number.state == SerialState::kVoid)
+    Refuse(Number(number.serial) + " is void (" + number.voidReason +
+           "); a void number is never used: it cannot be verified");
+}
+
+// `serial` verified, held by attempt `unitId` when there is one. The attempt's row names it
+// from now on, also when the attempt never gets to its end (the station killed before it):
+// the number and the row agree in every state.
+void Verify(detail::Connection& db, int64_t serial, std::optional<int64_t> unitId, int64_t now) {
+  if (unitId)
+    db.Query("UPDATE units SET serial = $2 WHERE id = $1 AND serial IS NULL", {*unitId, serial});
+  db.Query(
+      "UPDATE serials SET state = 'verified', verified_at = $2, unit_id = $3 WHERE serial = $1",
+      {serial, now, unitId});
+}
+
 }  // namespace
 
 ResultOf<SeriesInfo> Store::OpenSeries(const std::string& name, int64_t first, int64_t last) {
@@ -168,9 +186,7 @@ Result Store::MarkVerified(int64_t serial, std::optional<int64_t> unitId) {
       Refuse(Number(serial) + " is already verified on unit attempt " +
              (number.unitId ? std::to_string(*number.unitId) : std::string("(none)")));
     }
-    if (number.state == SerialState::kVoid)
-      Refuse(Number(serial) + " is void (" + number.voidReason +
-             "); a void number is never used: it cannot be verified");
+    RefuseIfVoid(number);
     if (unitId) {
       if (db.Query("SELECT id FROM units WHERE id = $1", {*unitId}).empty())
         Refuse("there is no unit attempt " + std::to_string(*unitId));
@@ -180,13 +196,7 @@ Result Store::MarkVerified(int64_t serial, std::optional<int64_t> unitId) {
         Refuse("unit attempt " + std::to_string(*unitId) + " already holds verified " +
                Number(detail::Int(other[0][0])));
     }
-    // The attempt holds the number from now on, also when it never gets to its end (the
-    // station killed before it): the number and the row agree in every state.
-    if (unitId)
-      db.Query("UPDATE units SET serial = $2 WHERE id = $1 AND serial IS NULL", {*unitId, serial});
-    db.Query(
-        "UPDATE serials SET state = 'verified', verified_at = $2, unit_id = $3 WHERE serial = $1",
-        {serial, now, unitId});
+    Verify(db, serial, unitId, now);
     return Done{};
   });
 }
@@ -197,9 +207,7 @@ Result Store::MarkFoundOnUnit(int64_t serial) {
   return detail::Transact(db, Access::kWrite, [&] {
     const SerialRecord number = LockedNumber(db, serial);
     if (number.state == SerialState::kVerified) return Done{};
-    if (number.state == SerialState::kVoid)
-      Refuse(Number(serial) + " is void (" + number.voidReason +
-             "); a void number is never used: it cannot be verified");
+    RefuseIfVoid(number);
     std::optional<int64_t> unitId;
     const std::vector<Row> attempt = db.Query(
         "SELECT u.id FROM units u WHERE u.id = (SELECT l.id FROM units l WHERE l.station = $1 "
@@ -207,13 +215,8 @@ Result Store::MarkFoundOnUnit(int64_t serial) {
         "AND u.verdict <> 'running' AND u.serial IS NULL AND NOT EXISTS (SELECT 1 FROM serials "
         "s WHERE s.unit_id = u.id)",
         {number.station, number.port, number.reservedAt});
-    if (!attempt.empty()) {
-      unitId = detail::Int(attempt[0][0]);
-      db.Query("UPDATE units SET serial = $2 WHERE id = $1", {*unitId, serial});
-    }
-    db.Query(
-        "UPDATE serials SET state = 'verified', verified_at = $2, unit_id = $3 WHERE serial = $1",
-        {serial, now, unitId});
+    if (!attempt.empty()) unitId = detail::Int(attempt[0][0]);
+    Verify(db, serial, unitId, now);
     return Done{};
   });
 }

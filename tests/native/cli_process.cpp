@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -92,6 +93,36 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& folder,
   if (!process.Start(args, folder)) return {-1, "", "cannot start kr-upgrade"};
   const int status = process.Wait(limit);
   return {status, process.Out(), process.Err()};
+}
+
+bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::vector<long> KrUpgradeProcesses() {
+  std::vector<long> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string program;
+    if (std::getline(cmdline, program, '\0') && program == KR_UPGRADE_PATH)
+      found.push_back(std::stol(name));
+  }
+  return found;
+}
+
+bool ProcessEnded(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const size_t state = text.rfind(')');
+  return state == std::string::npos || text.substr(state + 2, 1) == "Z";
 }
 
 std::vector<std::string> Lines(const std::string& text) {

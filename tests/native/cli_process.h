@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,14 @@ struct CliRun {
 // Runs kr-upgrade to its end (at most `limit`) and returns what it did.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& folder,
               std::chrono::milliseconds limit = std::chrono::milliseconds(60000));
+
+// Waits until `done` answers true, asking every 20 ms; false when `limit` passed first.
+bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit);
+// The kr-upgrade processes of this build still in the process table, a station's orphaned
+// workers and zombies among them.
+std::vector<long> KrUpgradeProcesses();
+// Whether the process `pid` has ended (gone, or a zombie nobody has reaped yet).
+bool ProcessEnded(long pid);
 
 // The lines of a program's output.
 std::vector<std::string> Lines(const std::string& text);

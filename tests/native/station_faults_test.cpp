@@ -37,6 +37,7 @@ using std::chrono::seconds;
 using testing::CliProcess;
 using testing::Lines;
 using testing::SimProcess;
+using testing::Until;
 
 // The fields of a unit row in the store.
 constexpr char kFwAfter[] = "fw_after";
@@ -44,38 +45,6 @@ constexpr char kIdentity[] = "identity";
 constexpr char kGps[] = "gps";
 constexpr char kFirmware[] = "firmware";
 constexpr char kVerdict[] = "verdict";
-
-bool Until(const std::function<bool()>& done, milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return true;
-}
-
-// The kr-upgrade processes still running, a station's orphaned workers among them.
-std::vector<long> RunningPrograms() {
-  std::vector<long> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream cmdline(entry.path() / "cmdline");
-    std::string program;
-    if (std::getline(cmdline, program, '\0') && program == KR_UPGRADE_PATH)
-      found.push_back(std::stol(name));
-  }
-  return found;
-}
-
-// Whether the process `pid` has ended (gone, or a zombie nobody has reaped yet).
-bool ProcessEnded(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const size_t state = text.rfind(')');
-  return state == std::string::npos || text.substr(state + 2, 1) == "Z";
-}
 
 class StationFaults : public ::testing::Test {
  public:
@@ -243,7 +212,7 @@ const Fault kFaults[] = {
        ASSERT_GT(worker, 0);
        ASSERT_TRUE(t.WaitForOutput(station, "\"what\":\"port\""));
        station.Signal(SIGKILL);
-       EXPECT_TRUE(Until([&] { return ProcessEnded(worker); }, seconds(15)));
+       EXPECT_TRUE(Until([&] { return testing::ProcessEnded(worker); }, seconds(15)));
      },
      128 + SIGKILL,
      {},
@@ -444,8 +413,8 @@ TEST_F(StationFaults, EachFaultIsMended) {
     // Nothing of this case may still hold a port when the next begins.
     EXPECT_TRUE(Until(
         [] {
-          const std::vector<long> running = RunningPrograms();
-          return std::all_of(running.begin(), running.end(), ProcessEnded);
+          const std::vector<long> running = testing::KrUpgradeProcesses();
+          return std::all_of(running.begin(), running.end(), testing::ProcessEnded);
         },
         seconds(15)));
     sims.clear();

@@ -42,6 +42,7 @@ using std::chrono::seconds;
 using testing::CliProcess;
 using testing::Lines;
 using testing::SimProcess;
+using testing::Until;
 
 enum class Backend { kSqlite, kPostgres };
 
@@ -49,30 +50,10 @@ const char* BackendName(Backend backend) {
   return backend == Backend::kSqlite ? "SQLite" : "PostgreSQL";
 }
 
-bool Until(const std::function<bool()>& done, milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return true;
-}
-
 // Whether any kr-upgrade process (a station, or a worker it left behind) still runs.
 bool AnyProgramRunning() {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream cmdline(entry.path() / "cmdline");
-    std::string program;
-    if (!std::getline(cmdline, program, '\0') || program != KR_UPGRADE_PATH) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat, text)) continue;
-    const size_t state = text.rfind(')');
-    if (state != std::string::npos && text.substr(state + 2, 1) != "Z") return true;
-  }
-  return false;
+  const std::vector<long> running = testing::KrUpgradeProcesses();
+  return !std::all_of(running.begin(), running.end(), testing::ProcessEnded);
 }
 
 class StoreFaults : public ::testing::Test {
