@@ -377,6 +377,9 @@ void Supervisor::RecordUnit(size_t index, const proto::UnitDone& done) {
   for (const proto::StepRecord& step : done.steps)
     unit.steps.push_back({step.step, {step.result, step.seconds}});
   if (!store_.Record(unit)) StoreFailed();
+  // A looping worker keeps its port for the next unit: a number this unit took but never
+  // showed in its read-back is settled now, on this unit, not when the worker ends.
+  if (options_.loop) SettleNumbersOf(index);
   port.unitActive = false;
   ++port.units;
   ++tally_.units;

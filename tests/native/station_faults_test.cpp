@@ -320,6 +320,25 @@ const Fault kFaults[] = {
        EXPECT_EQ(serials[0].voidReason, "unit gone");
      },
      [](StationFaults& t) { t.PlantUnsettled(); }},
+    {"a looping station settles a number its unit never took before the next unit comes",
+     {{3, {}}},
+     {{"DefaultSN.Dat", "Country:999;FW:1.4;HW:0.1;Date:20;SN: 555;Dist:;Model:KR-1;"}},
+     {"--json", "station", "--loop", "--ports", "COM3", "--recipe", "identity", "--serial-from",
+      "10", "--serial-to", "19", "--station", "line-1"},
+     [](StationFaults& t, CliProcess& station) {
+       // The number was handed out, the refused record never reached the unit; the worker
+       // still holds the port, waiting for the unit to go.
+       ASSERT_TRUE(t.WaitForOutput(station, "\"event\":\"settled\"", seconds(20)));
+       station.Signal(SIGINT);
+     },
+     8,
+     {"DefaultSN.Dat: country", "\"reason\":\"not written\""},
+     [](StationFaults& t) {
+       const std::vector<store::SerialRecord> serials = testing::StoreSerials(t.Store());
+       ASSERT_EQ(serials.size(), 1u);
+       EXPECT_EQ(serials[0].state, store::SerialState::kVoid);
+       EXPECT_EQ(serials[0].voidReason, "not written");
+     }},
     {"a stopped station counts the units it stopped",
      {{3, {"--baud-pace"}}},
      {{"GPS.txt", "$GPRMC,1\r\n"}},
